@@ -1,0 +1,34 @@
+// The small interface that each desktop back end (runtime/gtk, runtime/win32) implements.
+// Everything above it, the start-up around main and the checks on the pop-up's arguments,
+// is shared; everything below it is one toolkit.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plot/series.h"
+
+namespace backend {
+
+// The command line as main receives it. A back end may replace it with its own reading
+// of the command line (Windows: UTF-8 from the wide command line).
+struct Arguments {
+    int argc;
+    char** argv;
+};
+
+// Starts the toolkit before main runs. On failure returns false and sets `why` to a short
+// reason, such as "cannot open display ':99'".
+bool start(Arguments& args, std::string& why);
+
+// Releases what start() took, after main has returned.
+void stop();
+
+// Shows the modal graph window and returns once the user has dismissed it: kPopupOk, or
+// kPopupNoWindow with `why` set when the window could not be shown or was lost.
+int show_graph(std::string_view title, const plot::Series& series, std::string& why);
+
+// Writes one line "plorvik: <message>" where the user or a script will see it.
+void report(std::string_view message);
+
+}  // namespace backend

@@ -1,0 +1,164 @@
+// Layout of one frame; see scene.h.
+#include "scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "style.h"
+
+namespace plot {
+namespace {
+
+bool plottable(const Series& s, std::size_t i)
+{
+    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
+}
+
+struct DataRanges {
+    Range x, y;
+};
+
+// Ranges of the plottable points, or the unit square when there are none.
+DataRanges data_ranges(const Series& s)
+{
+    std::optional<DataRanges> r;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!plottable(s, i)) continue;
+        if (!r) {
+            r = DataRanges{{s.x[i], s.x[i]}, {s.y[i], s.y[i]}};
+            continue;
+        }
+        r->x = {std::min(r->x.lo, s.x[i]), std::max(r->x.hi, s.x[i])};
+        r->y = {std::min(r->y.lo, s.y[i]), std::max(r->y.hi, s.y[i])};
+    }
+    return r.value_or(DataRanges{{0, 1}, {0, 1}});
+}
+
+// Puts a one-pixel line on a pixel's centre so that it stays sharp; at an integer scale
+// factor the same holds for the device pixels.
+double snap(double p)
+{
+    return std::floor(p) + 0.5;
+}
+
+int intervals_for(double length, double spacing)
+{
+    return std::max(1, static_cast<int>(length / spacing));
+}
+
+struct Axis {
+    Ticks ticks;
+    Mapping map;
+    std::vector<std::string> labels;  // one per tick, from ticks.first on
+    double widest = 0;                // widest label
+};
+
+// Ticks for `range` along `length` pixels, and the axis range they span. The axis runs
+// from the first tick to the last; only where a covering tick would overflow does it end
+// at the data instead.
+Axis make_axis(Range range, int intervals, const MeasureText& measure)
+{
+    Axis a;
+    a.ticks = nice_ticks(range, intervals);
+    range = widen_if_empty(range);
+    a.map.data_lo = std::min(a.ticks.value(a.ticks.first), range.lo);
+    a.map.data_hi = std::max(a.ticks.value(a.ticks.last), range.hi);
+    for (std::int64_t i = a.ticks.first; i <= a.ticks.last; ++i) {
+        a.labels.push_back(tick_label(a.ticks, i));
+        a.widest = std::max(a.widest, measure(a.labels.back()).width);
+    }
+    return a;
+}
+
+}  // namespace
+
+Scene build_scene(const Series& series, Size area, const MeasureText& measure)
+{
+    using namespace style;
+    const DataRanges data = data_ranges(series);
+    const double text_height = measure("0").height;
+    const Size x_name = measure("x");
+    const Size y_name = measure("y");
+
+    Scene scene;
+    scene.area = area;
+
+    // Vertical extent first: it depends only on the height of a line of text.
+    const double top = kMargin + text_height / 2;
+    const double bottom = area.height - kMargin - x_name.height - kTitleGap - text_height - kLabelGap -
+                          kTickLength;
+    const double plot_height = std::max(1.0, bottom - top);
+    Axis y = make_axis(data.y, intervals_for(plot_height, kMinTickSpacingY), measure);
+
+    // The y labels' width fixes the left edge; x ticks are then chosen so that their
+    // labels do not run into each other, and the right edge leaves room for half the last.
+    const double left = kMargin + y_name.width + kTitleGap + y.widest + kLabelGap + kTickLength;
+    double right = area.width - kMargin;
+    double spacing = kMinTickSpacingX;
+    Axis x;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const double width = std::max(1.0, right - left);
+        x = make_axis(data.x, intervals_for(width, spacing), measure);
+        const double last_half = measure(x.labels.back()).width / 2;
+        const double new_right = area.width - kMargin - last_half;
+        const double pitch = std::max(1.0, new_right - left) / std::max<std::int64_t>(1, x.ticks.count() - 1);
+        if (new_right == right && pitch >= x.widest + kMinLabelSpacing) break;
+        right = new_right;
+        spacing = std::max(spacing, x.widest + kMinLabelSpacing);
+    }
+
+    scene.plot = Rect{left, top, std::max(1.0, right - left), plot_height};
+    const Rect& p = scene.plot;
+    x.map.pixel_lo = p.x;
+    x.map.pixel_hi = p.right();
+    y.map.pixel_lo = p.bottom();
+    y.map.pixel_hi = p.y;
+    scene.x_map = x.map;
+    scene.y_map = y.map;
+    scene.x_ticks = x.ticks;
+    scene.y_ticks = y.ticks;
+
+    const double frame_l = snap(p.x), frame_r = snap(p.right()), frame_t = snap(p.y), frame_b = snap(p.bottom());
+    for (std::int64_t i = x.ticks.first; i <= x.ticks.last; ++i) {
+        const double px = snap(x.map.data_to_pixel(x.ticks.value(i)));
+        scene.grid.push_back({{px, frame_t}, {px, frame_b}});
+        scene.axis_lines.push_back({{px, frame_b}, {px, frame_b + kTickLength}});
+        const std::string& text = x.labels[static_cast<std::size_t>(i - x.ticks.first)];
+        const Size s = measure(text);
+        scene.labels.push_back({text, {px - s.width / 2, p.bottom() + kTickLength + kLabelGap, s.width, s.height}});
+    }
+    for (std::int64_t i = y.ticks.first; i <= y.ticks.last; ++i) {
+        const double py = snap(y.map.data_to_pixel(y.ticks.value(i)));
+        scene.grid.push_back({{frame_l, py}, {frame_r, py}});
+        scene.axis_lines.push_back({{frame_l - kTickLength, py}, {frame_l, py}});
+        const std::string& text = y.labels[static_cast<std::size_t>(i - y.ticks.first)];
+        const Size s = measure(text);
+        scene.labels.push_back({text, {p.x - kTickLength - kLabelGap - s.width, py - s.height / 2, s.width, s.height}});
+    }
+    scene.axis_lines.push_back({{frame_l, frame_t}, {frame_r, frame_t}});
+    scene.axis_lines.push_back({{frame_r, frame_t}, {frame_r, frame_b}});
+    scene.axis_lines.push_back({{frame_r, frame_b}, {frame_l, frame_b}});
+    scene.axis_lines.push_back({{frame_l, frame_b}, {frame_l, frame_t}});
+
+    scene.labels.push_back({"x", {p.x + p.width / 2 - x_name.width / 2,
+                                  p.bottom() + kTickLength + kLabelGap + text_height + kTitleGap, x_name.width,
+                                  x_name.height}});
+    scene.labels.push_back({"y", {kMargin, p.y + p.height / 2 - y_name.height / 2, y_name.width, y_name.height}});
+
+    std::vector<Point> run;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (!plottable(series, i)) {
+            if (!run.empty()) scene.curves.push_back(std::move(run));
+            run.clear();
+            continue;
+        }
+        const Point at{x.map.data_to_pixel(series.x[i]), y.map.data_to_pixel(series.y[i])};
+        run.push_back(at);
+        scene.markers.push_back({i, at});
+    }
+    if (!run.empty()) scene.curves.push_back(std::move(run));
+    return scene;
+}
+
+}  // namespace plot

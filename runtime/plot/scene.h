@@ -1,0 +1,69 @@
+// The whole picture of one frame, laid out in logical pixels with the origin at the top
+// left. A back end measures text for it and then only strokes, fills and prints what it
+// lists; every decision about ranges, ticks, labels and placement is made here.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mapping.h"
+#include "series.h"
+#include "ticks.h"
+
+namespace plot {
+
+struct Point {
+    double x, y;
+};
+
+struct Size {
+    double width, height;
+};
+
+struct Rect {
+    double x, y, width, height;
+
+    double right() const { return x + width; }
+    double bottom() const { return y + height; }
+};
+
+struct Segment {
+    Point a, b;
+};
+
+// Text whose logical box (as measured) has its top left corner at `box.x, box.y`.
+struct Label {
+    std::string text;
+    Rect box;
+};
+
+// A sample drawn on screen: its index in the series and where its marker sits.
+struct Marker {
+    std::size_t index;
+    Point at;
+};
+
+// Logical size of a line of text in the label font, as the toolkit lays it out.
+using MeasureText = std::function<Size(std::string_view text)>;
+
+struct Scene {
+    Size area;                          // everything drawn lies inside 0,0 .. area
+    Rect plot;                          // the data area inside the frame
+    Mapping x_map, y_map;
+    Ticks x_ticks, y_ticks;
+    std::vector<Segment> grid;          // light lines at the ticks, inside the plot
+    std::vector<Segment> axis_lines;    // frame and tick marks
+    std::vector<Label> labels;          // tick labels and the axis names
+    std::vector<std::vector<Point>> curves;  // runs of consecutive plottable samples
+    std::vector<Marker> markers;        // every plottable sample
+};
+
+// Lays out `series` in a drawing area of `area` logical pixels. A point is plottable when
+// both of its coordinates are finite; the others are left out of the ranges and the curve,
+// which is broken where they stand.
+Scene build_scene(const Series& series, Size area, const MeasureText& measure);
+
+}  // namespace plot

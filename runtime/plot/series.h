@@ -1,0 +1,16 @@
+// The points handed to the pop-up, viewed in place: point i is (x[i], y[i]).
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace plot {
+
+struct Series {
+    std::span<const double> x;
+    std::span<const double> y;
+
+    std::size_t size() const { return x.size(); }
+};
+
+}  // namespace plot

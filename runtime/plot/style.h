@@ -1,0 +1,36 @@
+// The look of the graph, in one place. Lengths are in logical pixels (device pixels at
+// scale 1); colours are sRGB components from 0 to 1.
+#pragma once
+
+namespace plot {
+
+struct Rgb {
+    double r, g, b;
+};
+
+namespace style {
+
+inline constexpr int kWindowWidth = 640;           // initial size of the pop-up
+inline constexpr int kWindowHeight = 480;
+inline constexpr double kMargin = 14;              // blank border around everything
+inline constexpr double kTickLength = 5;           // tick marks, pointing out of the plot
+inline constexpr double kLabelGap = 4;             // between a tick mark and its label
+inline constexpr double kTitleGap = 8;             // between tick labels and axis name
+inline constexpr double kMinLabelSpacing = 16;     // free space between neighbouring x labels
+inline constexpr double kMinTickSpacingX = 60;     // fewest pixels between x ticks
+inline constexpr double kMinTickSpacingY = 40;     // fewest pixels between y ticks
+inline constexpr double kAxisWidth = 1;            // plot frame and tick marks
+inline constexpr double kGridWidth = 1;
+inline constexpr double kCurveWidth = 1.5;
+inline constexpr double kMarkerRadius = 2.5;       // filled dot on each sample
+inline constexpr double kFontSize = 10;            // points, for labels and axis names
+inline constexpr const char* kFontFamily = "Sans"; // the toolkit's own sans-serif face
+
+inline constexpr Rgb kBackground{1.0, 1.0, 1.0};
+inline constexpr Rgb kAxis{0.15, 0.15, 0.15};      // frame, tick marks
+inline constexpr Rgb kGrid{0.88, 0.88, 0.88};      // light, behind the data
+inline constexpr Rgb kText{0.0, 0.0, 0.0};
+inline constexpr Rgb kCurve{0.0, 0.36, 0.85};      // strong blue: stands out from black and gray
+
+}  // namespace style
+}  // namespace plot
