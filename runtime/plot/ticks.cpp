@@ -16,6 +16,8 @@ constexpr double kNarrowestRange = 1e-280;
 // Share of |centre| added on each side when a range has to be opened up.
 constexpr double kWidenFraction = 0.1;
 constexpr int kMostIntervals = 1000;
+// Finest step relative to the values: 2^-48, a few dozen units in the last place.
+constexpr double kFinestStep = 0x1p-48;
 
 // m x 10^k as the double nearest to it: powers of ten up to 10^22 are exact, so dividing
 // by one gives 0.2 rather than 2 x 0.1000000000000000055.
@@ -42,7 +44,10 @@ Ticks nice_ticks(Range range, int max_intervals)
 {
     range = widen_if_empty(range);
     const int n = std::clamp(max_intervals, 1, kMostIntervals);
-    const double raw = range.hi / n - range.lo / n;
+    // No step finer than doubles can tell apart at this magnitude, or neighbouring ticks
+    // would round to the same value.
+    const double magnitude = std::max(std::abs(range.lo), std::abs(range.hi));
+    const double raw = std::max(range.hi / n - range.lo / n, magnitude * kFinestStep);
 
     // The smallest {1, 2, 2.5, 5} x 10^k that is at least raw; log10 may be off by one
     // near powers of ten, so the decades on either side are tried too.
