@@ -1,0 +1,44 @@
+"""What a screenshot of the graph shows: where the curve's colour is, and where the ink is."""
+from PIL import Image
+
+# The curve's colour, as drawn by both back ends (style.h: kCurve).
+CURVE = (0, 92, 217)
+
+
+def load(path):
+    return Image.open(path).convert("RGB")
+
+
+def is_curve(pixel, tolerance=60):
+    r, g, b = pixel
+    # Antialiasing blends the curve with white or gray: keep clearly blue pixels.
+    return b > 150 and b - r > tolerance and b - g > tolerance // 2
+
+
+def curve_pixels(image):
+    w, h = image.size
+    data = image.load()
+    return [(x, y) for y in range(h) for x in range(w) if is_curve(data[x, y])]
+
+
+def falls_left_to_right(image):
+    """True when the curve starts high on the left and ends low on the right: the blue
+    pixels in the leftmost fifth of the curve's width sit well above those in the rightmost."""
+    points = curve_pixels(image)
+    if len(points) < 100:
+        return False
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    left, right = min(xs), max(xs)
+    top, bottom = min(ys), max(ys)
+    span = right - left
+    if span < image.size[0] / 3 or bottom - top < image.size[1] / 3:
+        return False
+    first = [y for x, y in points if x < left + span / 5]
+    last = [y for x, y in points if x > right - span / 5]
+    return max(first) < min(last)
+
+
+def dark_pixels(image):
+    """Pixels dark enough to be text or axes."""
+    return sum(1 for p in image.getdata() if max(p) < 90)
