@@ -23,8 +23,17 @@ inline constexpr double kAxisWidth = 1;            // plot frame and tick marks
 inline constexpr double kGridWidth = 1;
 inline constexpr double kCurveWidth = 1.5;
 inline constexpr double kMarkerRadius = 2.5;       // filled dot on each sample
+inline constexpr double kHighlightRadius = 6;      // ring around the sample being read
+inline constexpr double kHighlightWidth = 2;
+inline constexpr double kPickSlack = 8;            // the pointer this far outside the plot still picks
 inline constexpr double kFontSize = 10;            // points, for labels and axis names
 inline constexpr const char* kFontFamily = "Sans"; // the toolkit's own sans-serif face
+// Windows: the first of these that is installed; failing all, GDI+'s generic sans-serif,
+// and failing that, any face the system has (a bare wine prefix has neither of these two).
+inline constexpr const char* kWindowsFontFamilies[] = {
+    "Segoe UI",  // Windows Vista and later
+    "Tahoma",    // Windows XP; wine's own stand-in for the dialog font
+};
 
 inline constexpr Rgb kBackground{1.0, 1.0, 1.0};
 inline constexpr Rgb kAxis{0.15, 0.15, 0.15};      // frame, tick marks

@@ -1,0 +1,94 @@
+// Samples under the pointer and in the readout; see readout.h.
+#include "readout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "style.h"
+
+namespace plot {
+
+std::optional<std::size_t> nearest_marker(const Scene& scene, Point at)
+{
+    // Samples sit on the plot's edges too, so the pointer may stray a little past them.
+    const Rect& p = scene.plot;
+    const double slack = style::kPickSlack;
+    if (at.x < p.x - slack || at.x > p.right() + slack || at.y < p.y - slack || at.y > p.bottom() + slack)
+        return std::nullopt;
+    std::optional<std::size_t> best;
+    double best_distance = INFINITY;
+    for (std::size_t m = 0; m < scene.markers.size(); ++m) {
+        const double dx = scene.markers[m].at.x - at.x;
+        const double dy = scene.markers[m].at.y - at.y;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = m;
+        }
+    }
+    return best;
+}
+
+std::optional<std::size_t> marker_of_sample(const Scene& scene, std::size_t sample)
+{
+    // Markers are in ascending sample order.
+    const auto it = std::lower_bound(scene.markers.begin(), scene.markers.end(), sample,
+                                     [](const Marker& m, std::size_t s) { return m.index < s; });
+    if (it == scene.markers.end() || it->index != sample) return std::nullopt;
+    return static_cast<std::size_t>(it - scene.markers.begin());
+}
+
+std::optional<std::size_t> step_marker(const Scene& scene, std::optional<std::size_t> from, Move move)
+{
+    if (scene.markers.empty()) return std::nullopt;
+    const auto last = static_cast<std::ptrdiff_t>(scene.markers.size() - 1);
+    if (!from) return (move == Move::previous || move == Move::back_ten || move == Move::last) ? last : 0;
+    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(*from);
+    switch (move) {
+    case Move::previous: to -= 1; break;
+    case Move::next: to += 1; break;
+    case Move::back_ten: to -= 10; break;
+    case Move::forward_ten: to += 10; break;
+    case Move::first: to = 0; break;
+    case Move::last: to = last; break;
+    }
+    return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(to, 0, last));
+}
+
+std::string exact_text(double v)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, result.ptr);
+}
+
+std::string readout_text(const Series& series, std::size_t sample)
+{
+    return std::to_string(sample) + "   x = " + exact_text(series.x[sample]) + "   y = " + exact_text(series.y[sample]);
+}
+
+std::string describe(const Series& series)
+{
+    std::string text = "XY graph of " + std::to_string(series.size()) + (series.size() == 1 ? " point" : " points");
+    std::optional<Range> x, y;
+    std::size_t plotted = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (!std::isfinite(series.x[i]) || !std::isfinite(series.y[i])) continue;
+        ++plotted;
+        // Plain comparisons keep the first of equal values, so the sign of a zero shows.
+        const auto grow = [](std::optional<Range>& r, double v) {
+            if (!r) r = Range{v, v};
+            if (v < r->lo) r->lo = v;
+            if (v > r->hi) r->hi = v;
+        };
+        grow(x, series.x[i]);
+        grow(y, series.y[i]);
+    }
+    if (!x) return text + "; none of them can be plotted";
+    if (plotted < series.size()) text += ", " + std::to_string(plotted) + " of them plotted";
+    return text + "; x from " + exact_text(x->lo) + " to " + exact_text(x->hi) + "; y from " + exact_text(y->lo) +
+           " to " + exact_text(y->hi);
+}
+
+}  // namespace plot

@@ -1,0 +1,40 @@
+// Reading exact samples off the graph: the sample under the pointer, stepping through the
+// samples by keyboard, the readout line, and a description for screen readers.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "scene.h"
+#include "series.h"
+
+namespace plot {
+
+// What the readout says while no sample is chosen.
+inline constexpr const char* kReadoutHint = "Point at the curve, or use the arrow keys, to read its samples.";
+
+// The marker nearest to `at` on screen, as an index into scene.markers, or nothing when
+// `at` is outside the plot (give or take style::kPickSlack) or nothing is plotted. Of two at the same distance the earlier
+// sample wins.
+std::optional<std::size_t> nearest_marker(const Scene& scene, Point at);
+
+// The marker with sample index `sample`, as an index into scene.markers.
+std::optional<std::size_t> marker_of_sample(const Scene& scene, std::size_t sample);
+
+enum class Move { previous, next, back_ten, forward_ten, first, last };
+
+// The marker reached from `from` (an index into scene.markers) by `move`, clamped at
+// the ends. With nothing chosen yet, every move starts at the first or last marker.
+std::optional<std::size_t> step_marker(const Scene& scene, std::optional<std::size_t> from, Move move);
+
+// The shortest text that reads back as the same double: "0.35000000000000003", "-0".
+std::string exact_text(double v);
+
+// "35   x = 0.35000000000000003   y = -1.2250000000000003" for sample 35.
+std::string readout_text(const Series& series, std::size_t sample);
+
+// "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0".
+std::string describe(const Series& series);
+
+}  // namespace plot

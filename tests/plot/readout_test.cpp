@@ -1,0 +1,113 @@
+// The sample under the pointer, keyboard steps, and the texts of the readout.
+#include "plot/readout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+plot::Size measure(std::string_view text)
+{
+    return {7.0 * static_cast<double>(text.size()), 13};
+}
+
+struct Data {
+    std::vector<double> x, y;
+    plot::Series series() const { return {x, y}; }
+};
+
+Data parabola()
+{
+    Data d;
+    for (int i = 0; i < 100; ++i) {
+        d.x.push_back(i * 0.01);
+        d.y.push_back((-10.0 * d.x.back()) * d.x.back());
+    }
+    return d;
+}
+
+std::size_t sample_at(const plot::Scene& s, plot::Point p)
+{
+    const auto m = plot::nearest_marker(s, p);
+    EXPECT_TRUE(m.has_value());
+    return m ? s.markers[*m].index : 9999;
+}
+
+TEST(Nearest, FindsTheSampleUnderThePointerAtAnySize)
+{
+    const Data d = parabola();
+    for (plot::Size area : {plot::Size{640, 430}, plot::Size{300, 200}, plot::Size{1900, 1100}}) {
+        const plot::Scene s = plot::build_scene(d.series(), area, measure);
+        for (std::size_t i : {0u, 1u, 35u, 57u, 98u, 99u}) {
+            const plot::Point at = s.markers[i].at;
+            EXPECT_EQ(sample_at(s, {at.x + 0.4, at.y - 0.4}), i) << "at width " << area.width;
+        }
+        // Beyond the ends, inside the plot, the end samples are nearest.
+        EXPECT_EQ(sample_at(s, {s.plot.x, s.plot.bottom()}), 0u);
+        EXPECT_EQ(sample_at(s, {s.plot.right(), s.plot.bottom()}), 99u);
+        // Outside the plot there is no sample under the pointer.
+        EXPECT_FALSE(plot::nearest_marker(s, {s.plot.x - 12, s.plot.y + 10}));
+        EXPECT_FALSE(plot::nearest_marker(s, {s.plot.x + 10, s.plot.bottom() + 12}));
+    }
+}
+
+TEST(Nearest, TiesGoToTheEarlierSampleAndNonFiniteSamplesAreSkipped)
+{
+    Data d{{0, 1, 2}, {0, 0, 0}};
+    plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
+    const double middle = (s.markers[0].at.x + s.markers[1].at.x) / 2;
+    EXPECT_EQ(sample_at(s, {middle, s.markers[0].at.y}), 0u);
+
+    d = parabola();
+    d.y[50] = NAN;
+    d.x[51] = INFINITY;
+    s = plot::build_scene(d.series(), {640, 430}, measure);
+    const plot::Point between{s.x_map.data_to_pixel(0.505), s.y_map.data_to_pixel(-2.55)};
+    const std::size_t found = sample_at(s, between);
+    EXPECT_TRUE(found == 49 || found == 52) << found;
+}
+
+TEST(Keyboard, StepsOneTenAndToTheEnds)
+{
+    Data d = parabola();
+    d.y[3] = NAN;  // no marker, so it is stepped over
+    const plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
+    const auto sample = [&](std::optional<std::size_t> m) { return m ? s.markers[*m].index : 9999; };
+    using plot::Move;
+    EXPECT_EQ(sample(plot::step_marker(s, std::nullopt, Move::next)), 0u);
+    EXPECT_EQ(sample(plot::step_marker(s, std::nullopt, Move::previous)), 99u);
+    const auto at2 = plot::marker_of_sample(s, 2);
+    ASSERT_TRUE(at2);
+    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::next)), 4u);
+    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::forward_ten)), 13u);
+    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::back_ten)), 0u);
+    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::last)), 99u);
+    EXPECT_EQ(sample(plot::step_marker(s, plot::marker_of_sample(s, 99), Move::next)), 99u);
+    EXPECT_EQ(sample(plot::step_marker(s, plot::marker_of_sample(s, 99), Move::first)), 0u);
+    EXPECT_FALSE(plot::marker_of_sample(s, 3));
+}
+
+TEST(Readout, ShowsTheExactValues)
+{
+    const Data d = parabola();
+    EXPECT_EQ(plot::readout_text(d.series(), 35), "35   x = 0.35000000000000003   y = -1.2250000000000003");
+    EXPECT_EQ(plot::readout_text(d.series(), 0), "0   x = 0   y = -0");
+    EXPECT_EQ(plot::readout_text(d.series(), 7), "7   x = 0.07   y = -0.04900000000000001");
+    EXPECT_EQ(plot::exact_text(NAN), "nan");
+    EXPECT_EQ(plot::exact_text(5e-324), "5e-324");
+}
+
+TEST(Readout, DescribesTheGraphForScreenReaders)
+{
+    Data d = parabola();
+    EXPECT_EQ(plot::describe(d.series()), "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0");
+    d.y[0] = NAN;
+    EXPECT_EQ(plot::describe(d.series()),
+              "XY graph of 100 points, 99 of them plotted; x from 0.01 to 0.99; y from -9.801 to -0.001");
+    const Data none{{NAN}, {1}};
+    EXPECT_EQ(plot::describe(none.series()), "XY graph of 1 point; none of them can be plotted");
+}
+
+}  // namespace
