@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "plot/scene.h"
+#include "plot/readout.h"
 #include "plot/style.h"
 
 namespace backend {
@@ -29,7 +29,8 @@ void stroke_segments(cairo_t* cr, const std::vector<plot::Segment>& segments, pl
 
 }  // namespace
 
-void paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series)
+plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series,
+                        std::optional<std::size_t> highlight)
 {
     using namespace plot::style;
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
@@ -72,6 +73,11 @@ void paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series)
         cairo_arc(cr, m.at.x, m.at.y, kMarkerRadius, 0, 2 * G_PI);
     }
     cairo_fill(cr);
+    if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
+        cairo_arc(cr, scene.markers[*m].at.x, scene.markers[*m].at.y, kHighlightRadius, 0, 2 * G_PI);
+        cairo_set_line_width(cr, kHighlightWidth);
+        cairo_stroke(cr);
+    }
 
     set_colour(cr, kText);
     for (const plot::Label& label : scene.labels) {
@@ -80,6 +86,10 @@ void paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series)
         pango_cairo_show_layout(cr, layout);
     }
     g_object_unref(layout);
+
+    if (gtk_widget_has_visible_focus(widget))
+        gtk_render_focus(gtk_widget_get_style_context(widget), cr, 1, 1, area.width - 2, area.height - 2);
+    return scene;
 }
 
 }  // namespace backend

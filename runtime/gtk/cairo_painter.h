@@ -1,14 +1,19 @@
 // Draws a laid-out graph with cairo, measuring text with Pango.
 #pragma once
 
-#include "plot/series.h"
+#include <cstddef>
+#include <optional>
+
+#include "plot/scene.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 
 namespace backend {
 
-// Paints `series` over the whole allocation of `widget`.
-void paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series);
+// Paints `series` over the whole allocation of `widget`, with a ring around the marker of
+// sample `highlight` if it has one, and returns the scene it drew.
+plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series,
+                        std::optional<std::size_t> highlight);
 
 }  // namespace backend

@@ -5,15 +5,20 @@
 //                  taken as a GTK option; names the display when it cannot be opened.
 //  - show_graph(): a resizable GtkDialog with an "OK" default button, run with
 //                  gtk_dialog_run; Enter, Escape, OK and the close button all end it.
+//                  The graph takes keyboard focus; the sample under the pointer, or
+//                  chosen with the arrow keys, is ringed and read out in a label below.
+//                  The graph's accessible name is the title, its description the data.
 //  - report():     one line on stderr.
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "backend.h"
 #include "cairo_painter.h"
 #include "graph_popup.h"
+#include "plot/readout.h"
 #include "plot/style.h"
 
 namespace backend {
@@ -23,12 +28,74 @@ constexpr const char* kProgramName = "plorvik";
 
 struct Popup {
     const plot::Series* series;
+    GtkWidget* area;
+    GtkLabel* readout;
+    std::optional<plot::Scene> scene;     // as last drawn: what the pointer is over
+    std::optional<std::size_t> chosen;    // sample being read, by index in the series
+    bool chosen_by_keyboard = false;      // such a choice outlasts the pointer leaving
 };
+
+void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
+{
+    popup.chosen_by_keyboard = sample && by_keyboard;
+    if (sample == popup.chosen) return;
+    popup.chosen = sample;
+    gtk_label_set_text(popup.readout,
+                       sample ? plot::readout_text(*popup.series, *sample).c_str() : plot::kReadoutHint);
+    gtk_widget_queue_draw(popup.area);
+}
 
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
 {
-    const auto* popup = static_cast<const Popup*>(data);
-    paint_graph(widget, cr, *popup->series);
+    auto* popup = static_cast<Popup*>(data);
+    popup->scene = paint_graph(widget, cr, *popup->series, popup->chosen);
+    return TRUE;
+}
+
+gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data)
+{
+    auto* popup = static_cast<Popup*>(data);
+    if (!popup->scene) return FALSE;
+    const auto marker = plot::nearest_marker(*popup->scene, {event->x, event->y});
+    if (marker)
+        choose(*popup, popup->scene->markers[*marker].index, false);
+    else if (!popup->chosen_by_keyboard)
+        choose(*popup, std::nullopt, false);
+    return FALSE;
+}
+
+gboolean on_leave(GtkWidget*, GdkEventCrossing*, gpointer data)
+{
+    auto* popup = static_cast<Popup*>(data);
+    if (!popup->chosen_by_keyboard) choose(*popup, std::nullopt, false);
+    return FALSE;
+}
+
+gboolean on_button_press(GtkWidget* widget, GdkEventButton*, gpointer)
+{
+    gtk_widget_grab_focus(widget);
+    return FALSE;
+}
+
+// Arrow keys, Page Up/Down and Home/End walk the samples; every other key, Enter and
+// Escape among them, goes on to the dialog.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* popup = static_cast<Popup*>(data);
+    std::optional<plot::Move> move;
+    switch (event->keyval) {
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: move = plot::Move::previous; break;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: move = plot::Move::next; break;
+    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: move = plot::Move::back_ten; break;
+    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: move = plot::Move::forward_ten; break;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: move = plot::Move::first; break;
+    case GDK_KEY_End: case GDK_KEY_KP_End: move = plot::Move::last; break;
+    default: return FALSE;
+    }
+    if (!popup->scene) return TRUE;
+    const plot::Scene& scene = *popup->scene;
+    const auto from = popup->chosen ? plot::marker_of_sample(scene, *popup->chosen) : std::nullopt;
+    if (const auto to = plot::step_marker(scene, from, *move)) choose(*popup, scene.markers[*to].index, true);
     return TRUE;
 }
 
@@ -69,17 +136,38 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_window_set_resizable(window, TRUE);
     gtk_window_set_default_size(window, plot::style::kWindowWidth, plot::style::kWindowHeight);
 
-    Popup popup{&series};
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
+    gtk_widget_set_can_focus(area, TRUE);
+    gtk_widget_add_events(area, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
+                                    GDK_KEY_PRESS_MASK);
+    AtkObject* accessible = gtk_widget_get_accessible(area);
+    atk_object_set_role(accessible, ATK_ROLE_CHART);
+    atk_object_set_name(accessible, gtk_window_get_title(window));
+    atk_object_set_description(accessible, plot::describe(series).c_str());
+
+    GtkWidget* readout = gtk_label_new(plot::kReadoutHint);
+    gtk_label_set_xalign(GTK_LABEL(readout), 0);
+    gtk_label_set_selectable(GTK_LABEL(readout), TRUE);
+    gtk_widget_set_can_focus(readout, FALSE);
+    gtk_widget_set_margin_start(readout, static_cast<int>(plot::style::kMargin));
+    gtk_widget_set_margin_end(readout, static_cast<int>(plot::style::kMargin));
+
+    Popup popup{&series, area, GTK_LABEL(readout), std::nullopt, std::nullopt};
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), &popup);
-    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), area, TRUE, TRUE, 0);
+    g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), &popup);
+    g_signal_connect(area, "leave-notify-event", G_CALLBACK(on_leave), &popup);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), &popup);
+    g_signal_connect(area, "key-press-event", G_CALLBACK(on_key_press), &popup);
+    GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+    gtk_box_pack_start(content, area, TRUE, TRUE, 0);
+    gtk_box_pack_start(content, readout, FALSE, FALSE, 0);
 
     GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_default(ok);
-    gtk_widget_grab_focus(ok);
+    gtk_widget_grab_focus(area);
 
     gtk_widget_show_all(dialog);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
