@@ -1,0 +1,192 @@
+// GDI+ painter: measures labels with MeasureString, asks the plotting core for the scene
+// and draws it into a back buffer. The core works in logical pixels; the Graphics is
+// scaled by the window's DPI / 96, so pens, text and positions grow with it.
+#include "gdiplus_painter.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "plot/scene.h"
+#include "plot/style.h"
+#include "utf.h"
+
+namespace backend {
+
+namespace gp = Gdiplus;
+
+struct GdiplusPainter::Font {
+    std::unique_ptr<gp::FontFamily> family;  // null when the system has no usable face
+    std::unique_ptr<gp::Font> font;
+};
+
+namespace {
+
+bool usable(const gp::FontFamily& family)
+{
+    return family.GetLastStatus() == gp::Ok && family.IsAvailable() &&
+           family.IsStyleAvailable(gp::FontStyleRegular);
+}
+
+std::unique_ptr<gp::FontFamily> clone_if_usable(const gp::FontFamily* family)
+{
+    if (family == nullptr || !usable(*family)) return nullptr;
+    return std::unique_ptr<gp::FontFamily>(family->Clone());
+}
+
+// The preferred faces in order, then GDI+'s generic sans-serif, then any face at all:
+// a wine prefix, for one, may have none of the named ones.
+std::unique_ptr<gp::FontFamily> pick_family()
+{
+    for (const char* name : plot::style::kWindowsFontFamilies) {
+        auto family = std::make_unique<gp::FontFamily>(widen(name).c_str());
+        if (usable(*family)) return family;
+    }
+    if (auto family = clone_if_usable(gp::FontFamily::GenericSansSerif())) return family;
+
+    gp::InstalledFontCollection installed;
+    const INT count = installed.GetFamilyCount();
+    if (count <= 0) return nullptr;
+    std::unique_ptr<gp::FontFamily[]> families(new gp::FontFamily[count]);
+    INT found = 0;
+    if (installed.GetFamilies(count, families.get(), &found) != gp::Ok) return nullptr;
+    for (INT i = 0; i < found; ++i) {
+        if (auto family = clone_if_usable(&families[i])) return family;
+    }
+    return nullptr;
+}
+
+gp::Color colour(plot::Rgb c)
+{
+    const auto byte = [](double v) { return static_cast<BYTE>(std::lround(v * 255)); };
+    return gp::Color(255, byte(c.r), byte(c.g), byte(c.b));
+}
+
+gp::PointF point(plot::Point p)
+{
+    return gp::PointF(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
+}
+
+void stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments, plot::Rgb c, double width,
+                     gp::LineCap cap)
+{
+    gp::Pen pen(colour(c), static_cast<gp::REAL>(width));
+    pen.SetLineCap(cap, cap, gp::DashCapFlat);
+    for (const plot::Segment& s : segments) g.DrawLine(&pen, point(s.a), point(s.b));
+}
+
+// A memory DC holding a device-independent bitmap as large as the window's client area.
+class BackBuffer {
+public:
+    BackBuffer(HDC target, int width, int height)
+        : dc_(::CreateCompatibleDC(target)), bitmap_(::CreateCompatibleBitmap(target, width, height))
+    {
+        if (dc_ != nullptr && bitmap_ != nullptr) old_ = ::SelectObject(dc_, bitmap_);
+    }
+    ~BackBuffer()
+    {
+        if (old_ != nullptr) ::SelectObject(dc_, old_);
+        if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
+        if (dc_ != nullptr) ::DeleteDC(dc_);
+    }
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
+
+    bool ok() const { return old_ != nullptr; }
+    HDC dc() const { return dc_; }
+
+private:
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_ = nullptr;
+};
+
+void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font)
+{
+    using namespace plot::style;
+    // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
+    g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
+    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+
+    stroke_segments(g, scene.grid, kGrid, kGridWidth, gp::LineCapFlat);
+    stroke_segments(g, scene.axis_lines, kAxis, kAxisWidth, gp::LineCapSquare);
+
+    gp::Pen curve_pen(colour(kCurve), static_cast<gp::REAL>(kCurveWidth));
+    curve_pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
+    curve_pen.SetLineJoin(gp::LineJoinRound);
+    for (const auto& curve : scene.curves) {
+        // A lone sample is no line; its marker below shows it.
+        if (curve.size() < 2) continue;
+        std::vector<gp::PointF> points;
+        points.reserve(curve.size());
+        for (const plot::Point& p : curve) points.push_back(point(p));
+        g.DrawLines(&curve_pen, points.data(), static_cast<INT>(points.size()));
+    }
+    gp::SolidBrush marker_brush(colour(kCurve));
+    const auto diameter = static_cast<gp::REAL>(2 * kMarkerRadius);
+    for (const plot::Marker& m : scene.markers) {
+        g.FillEllipse(&marker_brush, static_cast<gp::REAL>(m.at.x - kMarkerRadius),
+                      static_cast<gp::REAL>(m.at.y - kMarkerRadius), diameter, diameter);
+    }
+
+    if (font == nullptr) return;
+    gp::SolidBrush text_brush(colour(kText));
+    for (const plot::Label& label : scene.labels) {
+        const std::wstring text = widen(label.text);
+        g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
+                     gp::StringFormat::GenericTypographic(), &text_brush);
+    }
+}
+
+}  // namespace
+
+GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
+{
+    font_->family = pick_family();
+    if (font_->family == nullptr) {
+        report("no font is installed; the graph is drawn without its labels");
+        return;
+    }
+    // In pixels, not points: the Graphics' own DPI does not then enter into it, only
+    // the scale we set. kFontSize points at 96 DPI.
+    font_->font = std::make_unique<gp::Font>(font_->family.get(),
+                                             static_cast<gp::REAL>(plot::style::kFontSize * 96 / 72),
+                                             gp::FontStyleRegular, gp::UnitPixel);
+    if (font_->font->GetLastStatus() != gp::Ok) font_->font.reset();
+}
+
+GdiplusPainter::~GdiplusPainter() = default;
+
+void GdiplusPainter::paint(HDC dc, int width, int height, int graph_height, double scale,
+                           const plot::Series& series)
+{
+    if (width <= 0 || height <= 0) return;
+    BackBuffer buffer(dc, width, height);
+    if (!buffer.ok()) return;
+    {
+        gp::Graphics g(buffer.dc());
+        g.Clear(colour(plot::style::kBackground));
+        g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+
+        const gp::Font* font = font_->font.get();
+        const auto measure = [&g, font](std::string_view text) {
+            if (font == nullptr || text.empty()) return plot::Size{0, 0};
+            const std::wstring wide = widen(text);
+            gp::RectF box;
+            g.MeasureString(wide.c_str(), static_cast<INT>(wide.size()), font, gp::PointF(0, 0),
+                            gp::StringFormat::GenericTypographic(), &box);
+            return plot::Size{box.Width, box.Height};
+        };
+        const plot::Size area{width / scale, graph_height / scale};
+        draw_scene(g, plot::build_scene(series, area, measure), font);
+    }
+    ::BitBlt(dc, 0, 0, width, height, buffer.dc(), 0, 0, SRCCOPY);
+}
+
+}  // namespace backend
