@@ -98,14 +98,11 @@ Scene build_scene(const Series& series, Size area, const MeasureText& measure)
     double spacing = kMinTickSpacingX;
     Axis x;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const double width = std::max(1.0, right - left);
-        x = make_axis(data.x, intervals_for(width, spacing), measure);
-        const double last_half = measure(x.labels.back()).width / 2;
-        const double new_right = area.width - kMargin - last_half;
-        const double pitch = std::max(1.0, new_right - left) / std::max<std::int64_t>(1, x.ticks.count() - 1);
-        if (new_right == right && pitch >= x.widest + kMinLabelSpacing) break;
-        right = new_right;
-        spacing = std::max(spacing, x.widest + kMinLabelSpacing);
+        x = make_axis(data.x, intervals_for(std::max(1.0, right - left), spacing), measure);
+        right = area.width - kMargin - measure(x.labels.back()).width / 2;
+        const double pitch = std::max(1.0, right - left) / static_cast<double>(std::max<std::int64_t>(1, x.ticks.count() - 1));
+        if (pitch >= x.widest + kMinLabelSpacing) break;
+        spacing = x.widest + kMinLabelSpacing;
     }
 
     scene.plot = Rect{left, top, std::max(1.0, right - left), plot_height};
