@@ -3,14 +3,16 @@
 plorvik.ico (32x32 and 16x16, 16 colours) for Windows, and the hicolor PNGs (16, 32, 48 px)
 and SVG for Linux. The picture is defined once, in a 0..1 square with y pointing down.
 
-Run from anywhere:  /usr/bin/python3 resources/make_icons.py [--out DIR]
-The output is byte-for-byte reproducible; the files it writes are checked in next to it.
+Run from anywhere:  /usr/bin/python3 resources/make_icons.py [--out DIR | --check]
+The output is byte-for-byte reproducible; the files it writes are checked in next to it, and
+--check (a CTest test) fails when they are not what this script makes.
 Standard library only.
 """
 import argparse
 import math
 import os
 import struct
+import sys
 import zlib
 
 # ---- The picture ---------------------------------------------------------------------------
@@ -225,6 +227,7 @@ def svg():
     frame = FRAME_WIDTH * unit
     lines = [
         '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">',
+        '  <!-- plorvik\'s icon, written by make_icons.py: edit the script, not this file. -->',
         '  <title>plorvik</title>',
         f'  <rect width="48" height="48" rx="{num(CORNER_RADIUS)}" fill="{hex_colour(FRAME)}"/>',
         f'  <rect x="{num(FRAME_WIDTH)}" y="{num(FRAME_WIDTH)}" '
@@ -267,14 +270,30 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)),
                         help="folder to write into (default: the folder of this script)")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit 1 if a file in the folder differs")
     args = parser.parse_args()
+    if args.check:
+        stale = []
+        for relative, data in outputs():
+            path = os.path.join(args.out, relative)
+            if not os.path.exists(path):
+                stale.append(path)
+                continue
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    stale.append(path)
+        for path in stale:
+            print(f"FAIL {path} is not what make_icons.py draws: run it and commit the result")
+        return 1 if stale else 0
     for relative, data in outputs():
         path = os.path.join(args.out, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(data)
         print(path)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
