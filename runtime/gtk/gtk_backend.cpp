@@ -35,6 +35,18 @@ struct Popup {
     bool chosen_by_keyboard = false;      // such a choice outlasts the pointer leaving
 };
 
+// The window icon: the same picture as the desktop's icons, compiled into the program.
+void set_icon(GtkWindow* window)
+{
+    GList* icons = nullptr;
+    for (const char* size : {"16x16", "32x32", "48x48"}) {
+        const std::string path = std::string("/org/plorvik/icons/") + size + "/apps/plorvik.png";
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) icons = g_list_append(icons, pixbuf);
+    }
+    gtk_window_set_icon_list(window, icons);
+    g_list_free_full(icons, g_object_unref);
+}
+
 void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
 {
     popup.chosen_by_keyboard = sample && by_keyboard;
@@ -135,6 +147,7 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_window_set_modal(window, TRUE);
     gtk_window_set_resizable(window, TRUE);
     gtk_window_set_default_size(window, plot::style::kWindowWidth, plot::style::kWindowHeight);
+    set_icon(window);
 
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_set_hexpand(area, TRUE);

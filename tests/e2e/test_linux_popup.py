@@ -60,6 +60,9 @@ class PopupTest(unittest.TestCase):
         self.assertEqual(self.x.property(window, "WM_CLASS"), 'WM_CLASS(STRING) = "plorvik", "plorvik"')
         self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", self.x.property(window, "_NET_WM_WINDOW_TYPE"))
         self.assertIn("_NET_WM_STATE_MODAL", self.x.property(window, "_NET_WM_STATE"))
+        icon = self.x.property(window, "_NET_WM_ICON")
+        for size in ("16 x 16", "32 x 32", "48 x 48"):
+            self.assertIn(f"Icon ({size})", icon)
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
