@@ -6,13 +6,14 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backend.h"
-#include "plot/scene.h"
+#include "plot/readout.h"
 #include "plot/style.h"
 #include "utf.h"
 
@@ -106,7 +107,7 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
-void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font)
+void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, std::optional<std::size_t> highlight)
 {
     using namespace plot::style;
     // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
@@ -133,6 +134,13 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font)
     for (const plot::Marker& m : scene.markers) {
         g.FillEllipse(&marker_brush, static_cast<gp::REAL>(m.at.x - kMarkerRadius),
                       static_cast<gp::REAL>(m.at.y - kMarkerRadius), diameter, diameter);
+    }
+    if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
+        gp::Pen ring(colour(kCurve), static_cast<gp::REAL>(kHighlightWidth));
+        const plot::Point at = scene.markers[*m].at;
+        g.DrawEllipse(&ring, static_cast<gp::REAL>(at.x - kHighlightRadius),
+                      static_cast<gp::REAL>(at.y - kHighlightRadius), static_cast<gp::REAL>(2 * kHighlightRadius),
+                      static_cast<gp::REAL>(2 * kHighlightRadius));
     }
 
     if (font == nullptr) return;
@@ -163,12 +171,13 @@ GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
 
 GdiplusPainter::~GdiplusPainter() = default;
 
-void GdiplusPainter::paint(HDC dc, int width, int height, int graph_height, double scale,
-                           const plot::Series& series)
+plot::Scene GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::Series& series,
+                                  std::optional<std::size_t> highlight, bool focus)
 {
-    if (width <= 0 || height <= 0) return;
-    BackBuffer buffer(dc, width, height);
-    if (!buffer.ok()) return;
+    const plot::Size area{width / scale, height / scale};
+    plot::Scene scene;
+    BackBuffer buffer(dc, std::max(1, width), std::max(1, height));
+    if (!buffer.ok()) return scene;
     {
         gp::Graphics g(buffer.dc());
         g.Clear(colour(plot::style::kBackground));
@@ -183,10 +192,15 @@ void GdiplusPainter::paint(HDC dc, int width, int height, int graph_height, doub
                             gp::StringFormat::GenericTypographic(), &box);
             return plot::Size{box.Width, box.Height};
         };
-        const plot::Size area{width / scale, graph_height / scale};
-        draw_scene(g, plot::build_scene(series, area, measure), font);
+        scene = plot::build_scene(series, area, measure);
+        draw_scene(g, scene, font, highlight);
+    }
+    if (focus) {
+        RECT inside{1, 1, width - 1, height - 1};
+        ::DrawFocusRect(buffer.dc(), &inside);
     }
     ::BitBlt(dc, 0, 0, width, height, buffer.dc(), 0, 0, SRCCOPY);
+    return scene;
 }
 
 }  // namespace backend

@@ -1,9 +1,11 @@
 // Draws a laid-out graph with GDI+, measuring its text with GDI+ too.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 
-#include "plot/series.h"
+#include "plot/scene.h"
 
 // windows.h declares HDC as HDC__* (STRICT, mingw-w64's default).
 struct HDC__;
@@ -20,10 +22,12 @@ public:
     GdiplusPainter(const GdiplusPainter&) = delete;
     GdiplusPainter& operator=(const GdiplusPainter&) = delete;
 
-    // Fills `width` x `height` device pixels of `dc` with the background and draws the
-    // graph of `series` in the top `graph_height` of them, at `scale` device pixels per
-    // logical pixel. It is drawn in a back buffer and copied to `dc` in one go.
-    void paint(HDC__* dc, int width, int height, int graph_height, double scale, const plot::Series& series);
+    // Draws the graph of `series` over `width` x `height` device pixels of `dc`, at `scale`
+    // device pixels per logical pixel, with a ring around the marker of sample `highlight`
+    // if it has one and a focus rectangle if `focus` is set, and returns the scene it drew.
+    // It is drawn in a back buffer and copied to `dc` in one go.
+    plot::Scene paint(HDC__* dc, int width, int height, double scale, const plot::Series& series,
+                      std::optional<std::size_t> highlight, bool focus);
 
 private:
     struct Font;

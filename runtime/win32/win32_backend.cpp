@@ -7,25 +7,32 @@
 //                  main's argc/argv in UTF-8, split from the wide command line.
 //  - show_graph(): a resizable window with an "OK" default button; Enter, Escape, OK and
 //                  the close box all end it. Its client area is 640x480 at 96 DPI, scaled
-//                  to its monitor's DPI, and it follows WM_DPICHANGED.
+//                  to its monitor's DPI, and it follows WM_DPICHANGED. The graph, a child
+//                  window, takes the keyboard; the sample under the pointer, or chosen
+//                  with the arrow keys, is ringed and read out in a line below. Screen
+//                  readers see the graph as a chart named by the title, described by its data.
 //  - report():     one line on stderr when the process has one, else OutputDebugString;
 //                  never a message box, which would hold up a script.
 //  - stop():       GDI+ shut down, the argument strings freed.
 #include <windows.h>
+#include <windowsx.h>
 #include <commctrl.h>
 #include <float.h>
 #include <gdiplus.h>
+#include <initguid.h>  // defines the GUIDs that oleacc.h declares, in this file only
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backend.h"
 #include "gdiplus_painter.h"
 #include "graph_popup.h"
+#include "plot/readout.h"
 #include "plot/style.h"
 #include "resource_ids.h"
 #include "utf.h"
@@ -35,6 +42,9 @@ namespace {
 
 constexpr const char* kProgramName = "plorvik";
 constexpr const wchar_t* kWindowClass = L"PlorvikGraphPopup";
+constexpr const wchar_t* kGraphClass = L"PlorvikGraph";
+constexpr int kGraphId = 100;
+constexpr int kReadoutId = 101;
 constexpr UINT kDefaultDpi = 96;
 
 // The button row, in logical pixels, after the Windows desktop guidelines: command buttons
@@ -42,7 +52,7 @@ constexpr UINT kDefaultDpi = 96;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonMargin = 11;
-constexpr int kButtonRowHeight = kButtonHeight + 2 * kButtonMargin;
+constexpr int kReadoutHeight = 16;  // one line of the message font
 // Below this the graph has no room left for its labels.
 constexpr int kMinClientWidth = 240;
 constexpr int kMinClientHeight = 180;
@@ -152,7 +162,7 @@ SIZE window_size_for(int width, int height, UINT dpi)
 }
 
 // The system's message font (what dialogs use) at `dpi`.
-HFONT make_button_font(UINT dpi)
+HFONT make_message_font(UINT dpi)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -166,62 +176,227 @@ HFONT make_button_font(UINT dpi)
     return ::CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
+COLORREF rgb(plot::Rgb c)
+{
+    const auto byte = [](double v) { return static_cast<BYTE>(std::lround(v * 255)); };
+    return RGB(byte(c.r), byte(c.g), byte(c.b));
+}
+
 HICON load_icon(int size)
 {
     return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                            size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+// One pop-up: the top-level window, and in it the graph, the readout line and OK.
 struct Popup {
     explicit Popup(const plot::Series& s) : series(&s) {}
-
-    const plot::Series* series;
-    GdiplusPainter painter;
-    HWND window = nullptr;
-    HWND ok_button = nullptr;
-    HFONT button_font = nullptr;
-    HBRUSH background = nullptr;  // behind the button, so that its corners match the graph
-    UINT dpi = kDefaultDpi;
-    bool dismissed = false;
-    bool destroyed = false;
-
     Popup(const Popup&) = delete;
     Popup& operator=(const Popup&) = delete;
     ~Popup()
     {
-        if (button_font != nullptr) ::DeleteObject(button_font);
+        if (font != nullptr) ::DeleteObject(font);
         if (background != nullptr) ::DeleteObject(background);
     }
+
+    const plot::Series* series;
+    GdiplusPainter painter;
+    HWND window = nullptr;
+    HWND graph = nullptr;
+    HWND readout = nullptr;
+    HWND ok_button = nullptr;
+    HWND focus = nullptr;             // what had the keyboard when the window was last left
+    HFONT font = nullptr;             // the readout's and OK's
+    HBRUSH background = nullptr;      // around the controls, so that it matches the graph
+    UINT dpi = kDefaultDpi;
+    std::optional<plot::Scene> scene;   // as last drawn: what the pointer is over
+    std::optional<std::size_t> chosen;  // sample being read, by index in the series
+    bool chosen_by_keyboard = false;    // such a choice outlasts the pointer leaving
+    bool tracking_leave = false;        // WM_MOUSELEAVE has been asked for
+    bool dismissed = false;
+    bool destroyed = false;
+};
+
+Popup* popup_of(HWND window)
+{
+    return reinterpret_cast<Popup*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Both of our window classes are made with the Popup as their creation parameter.
+Popup* attach_popup(HWND window, UINT message, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        auto* popup = static_cast<Popup*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(popup));
+    }
+    return popup_of(window);
+}
+
+double scale_of(const Popup& popup)
+{
+    return static_cast<double>(popup.dpi) / kDefaultDpi;
+}
+
+void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
+{
+    popup.chosen_by_keyboard = sample && by_keyboard;
+    if (sample == popup.chosen) return;
+    popup.chosen = sample;
+    const std::string text = sample ? plot::readout_text(*popup.series, *sample) : plot::kReadoutHint;
+    ::SetWindowTextW(popup.readout, widen(text).c_str());
+    ::InvalidateRect(popup.graph, nullptr, FALSE);
+}
+
+// Arrow keys, Page Up/Down and Home/End walk the samples, as on Linux.
+std::optional<plot::Move> move_for_key(WPARAM key)
+{
+    switch (key) {
+    case VK_LEFT: return plot::Move::previous;
+    case VK_RIGHT: return plot::Move::next;
+    case VK_NEXT: return plot::Move::back_ten;
+    case VK_PRIOR: return plot::Move::forward_ten;
+    case VK_HOME: return plot::Move::first;
+    case VK_END: return plot::Move::last;
+    default: return std::nullopt;
+    }
+}
+
+void paint_graph(Popup& popup)
+{
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(popup.graph, &ps);
+    RECT client;
+    ::GetClientRect(popup.graph, &client);
+    // Focus rectangles only once the keyboard has been used, as Windows' own controls do.
+    const bool focus = ::GetFocus() == popup.graph &&
+                       (::SendMessageW(popup.graph, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
+    popup.scene = popup.painter.paint(dc, client.right, client.bottom, scale_of(popup), *popup.series, popup.chosen,
+                                      focus);
+    ::EndPaint(popup.graph, &ps);
+}
+
+LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    Popup* popup = attach_popup(window, message, lparam);
+    if (popup == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
+
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers every pixel from its back buffer
+    case WM_PAINT:
+        paint_graph(*popup);
+        return 0;
+    case WM_MOUSEMOVE: {
+        if (!popup->tracking_leave) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+            popup->tracking_leave = ::TrackMouseEvent(&track);
+        }
+        if (!popup->scene) return 0;
+        const double scale = scale_of(*popup);
+        const plot::Point at{GET_X_LPARAM(lparam) / scale, GET_Y_LPARAM(lparam) / scale};
+        if (const auto marker = plot::nearest_marker(*popup->scene, at))
+            choose(*popup, popup->scene->markers[*marker].index, false);
+        else if (!popup->chosen_by_keyboard)
+            choose(*popup, std::nullopt, false);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        popup->tracking_leave = false;
+        if (!popup->chosen_by_keyboard) choose(*popup, std::nullopt, false);
+        return 0;
+    case WM_LBUTTONDOWN:
+        ::SetFocus(window);
+        return 0;
+    case WM_GETDLGCODE:
+        // Arrow keys are ours; without this IsDialogMessage would move the focus with them.
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+        const auto move = move_for_key(wparam);
+        if (!move) break;
+        if (!popup->scene) return 0;
+        const plot::Scene& scene = *popup->scene;
+        const auto from = popup->chosen ? plot::marker_of_sample(scene, *popup->chosen) : std::nullopt;
+        if (const auto to = plot::step_marker(scene, from, *move)) choose(*popup, scene.markers[*to].index, true);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+        ::InvalidateRect(window, nullptr, FALSE);
+        break;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Screen readers see the graph as a chart named by the window's title and described by
+// its data: Dynamic Annotation (IAccPropServices) on the graph's own accessible object.
+class Annotation {
+public:
+    Annotation(HWND graph, const std::wstring& name, const std::wstring& description) : graph_(graph)
+    {
+        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        com_started_ = SUCCEEDED(com);
+        if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                      reinterpret_cast<void**>(&services_)))) {
+            services_ = nullptr;
+            return;
+        }
+        VARIANT role{};
+        role.vt = VT_I4;
+        role.lVal = ROLE_SYSTEM_CHART;
+        services_->SetHwndProp(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
+        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                  name.c_str());
+        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                                  description.c_str());
+    }
+    // Before the graph window goes: the annotations would otherwise outlive it.
+    void clear()
+    {
+        if (services_ == nullptr) return;
+        const MSAAPROPID props[] = {PROPID_ACC_ROLE, PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+        services_->ClearHwndProps(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
+        services_->Release();
+        services_ = nullptr;
+    }
+    ~Annotation()
+    {
+        clear();
+        if (com_started_) ::CoUninitialize();
+    }
+    Annotation(const Annotation&) = delete;
+    Annotation& operator=(const Annotation&) = delete;
+
+private:
+    HWND graph_;
+    IAccPropServices* services_ = nullptr;
+    bool com_started_ = false;
 };
 
 void set_dpi(Popup& popup, UINT dpi)
 {
     popup.dpi = dpi;
-    HFONT old = popup.button_font;
-    popup.button_font = make_button_font(dpi);
-    if (popup.ok_button != nullptr) ::SendMessageW(popup.ok_button, WM_SETFONT, reinterpret_cast<WPARAM>(popup.button_font), TRUE);
+    HFONT old = popup.font;
+    popup.font = make_message_font(dpi);
+    for (HWND control : {popup.readout, popup.ok_button})
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(popup.font), TRUE);
     if (old != nullptr) ::DeleteObject(old);
 }
 
-void place_button(const Popup& popup, int client_width, int client_height)
+// From the bottom up: OK in the right corner, the readout line above it, the graph over
+// the rest.
+void lay_out(const Popup& popup, int width, int height)
 {
-    const int width = scaled(kButtonWidth, popup.dpi);
-    const int height = scaled(kButtonHeight, popup.dpi);
-    const int margin = scaled(kButtonMargin, popup.dpi);
-    ::MoveWindow(popup.ok_button, client_width - margin - width, client_height - margin - height, width, height,
-                 TRUE);
-}
-
-void paint(Popup& popup)
-{
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(popup.window, &ps);
-    RECT client;
-    ::GetClientRect(popup.window, &client);
-    const double scale = static_cast<double>(popup.dpi) / kDefaultDpi;
-    const int graph_height = std::max(0, static_cast<int>(client.bottom) - scaled(kButtonRowHeight, popup.dpi));
-    popup.painter.paint(dc, client.right, client.bottom, graph_height, scale, *popup.series);
-    ::EndPaint(popup.window, &ps);
+    const auto px = [&popup](int logical) { return scaled(logical, popup.dpi); };
+    const int button_top = height - px(kButtonMargin + kButtonHeight);
+    ::MoveWindow(popup.ok_button, width - px(kButtonMargin + kButtonWidth), button_top, px(kButtonWidth),
+                 px(kButtonHeight), TRUE);
+    const int readout_top = button_top - px(kButtonMargin + kReadoutHeight);
+    const int margin = px(static_cast<int>(plot::style::kMargin));
+    ::MoveWindow(popup.readout, margin, readout_top, std::max(0, width - 2 * margin), px(kReadoutHeight), TRUE);
+    ::MoveWindow(popup.graph, 0, 0, width, std::max(0, readout_top), TRUE);
 }
 
 void dismiss(Popup& popup)
@@ -230,37 +405,56 @@ void dismiss(Popup& popup)
     ::DestroyWindow(popup.window);
 }
 
+bool make_children(Popup& popup)
+{
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    const auto id = [](int n) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(n)); };
+    popup.graph = ::CreateWindowExW(0, kGraphClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
+                                    popup.window, id(kGraphId), instance, &popup);
+    popup.readout = ::CreateWindowExW(0, L"STATIC", widen(plot::kReadoutHint).c_str(),
+                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 0, 0,
+                                      popup.window, id(kReadoutId), instance, nullptr);
+    popup.ok_button = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                        0, 0, 0, 0, popup.window, id(IDOK), instance, nullptr);
+    popup.focus = popup.graph;
+    return popup.graph != nullptr && popup.readout != nullptr && popup.ok_button != nullptr;
+}
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (message == WM_NCCREATE) {
-        auto* popup = static_cast<Popup*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        popup->window = window;
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(popup));
-    }
-    auto* popup = reinterpret_cast<Popup*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    Popup* popup = attach_popup(window, message, lparam);
     if (popup == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
 
     switch (message) {
+    case WM_NCCREATE:
+        popup->window = window;
+        break;
     case WM_CREATE:
-        popup->ok_button = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                             0, 0, 0, 0, window, reinterpret_cast<HMENU>(IDOK),
-                                             ::GetModuleHandleW(nullptr), nullptr);
-        if (popup->ok_button == nullptr) return -1;
+        if (!make_children(*popup)) return -1;
         set_dpi(*popup, dpi_of(window));
         return 0;
     case WM_SIZE:
-        place_button(*popup, LOWORD(lparam), HIWORD(lparam));
+        lay_out(*popup, LOWORD(lparam), HIWORD(lparam));
         return 0;
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers every pixel from its back buffer
-    case WM_PAINT:
-        paint(*popup);
-        return 0;
+    case WM_ERASEBKGND: {
+        RECT client;
+        ::GetClientRect(window, &client);
+        ::FillRect(reinterpret_cast<HDC>(wparam), &client, popup->background);
+        return 1;
+    }
     case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        const HDC dc = reinterpret_cast<HDC>(wparam);
+        ::SetTextColor(dc, rgb(plot::style::kText));
+        ::SetBkColor(dc, rgb(plot::style::kBackground));
         return reinterpret_cast<LRESULT>(popup->background);
+    }
     case WM_ACTIVATE:
-        // Keep the keyboard on the button, so that Space presses it too.
-        if (LOWORD(wparam) != WA_INACTIVE) ::SetFocus(popup->ok_button);
+        // The keyboard goes back to where it was, the graph at first, as in a dialog.
+        if (LOWORD(wparam) == WA_INACTIVE)
+            popup->focus = ::GetFocus();
+        else
+            ::SetFocus(popup->focus != nullptr && ::IsChild(window, popup->focus) ? popup->focus : popup->graph);
         return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) dismiss(*popup);
@@ -279,31 +473,32 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        ::InvalidateRect(window, nullptr, FALSE);
+        ::InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     case WM_DESTROY:
         popup->destroyed = true;
         return 0;
     default:
-        return ::DefWindowProcW(window, message, wparam, lparam);
+        break;
     }
+    return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
-bool register_window_class(std::string& why)
+bool register_class(const wchar_t* name, WNDPROC proc, HICON icon, HICON small_icon, std::string& why)
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), kWindowClass, &wc)) return true;
+    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), name, &wc)) return true;
     wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = window_proc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = load_icon(::GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = load_icon(::GetSystemMetrics(SM_CXSMICON));
-    wc.lpszClassName = kWindowClass;
+    wc.hIcon = icon;
+    wc.hIconSm = small_icon;
+    wc.lpszClassName = name;
     if (::RegisterClassExW(&wc) != 0) return true;
-    why = "cannot register the graph window's class (error " + std::to_string(::GetLastError()) + ")";
+    why = "cannot register a window class for the graph (error " + std::to_string(::GetLastError()) + ")";
     return false;
 }
 
@@ -325,6 +520,39 @@ bool is_dismiss_key(const MSG& msg, HWND window)
 {
     return msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
            (msg.hwnd == window || ::IsChild(window, msg.hwnd));
+}
+
+// Runs the pop-up's messages until it is gone; kPopupOk if the user dismissed it.
+int run_modal(Popup& popup, std::string& why)
+{
+    MSG msg;
+    while (!popup.destroyed) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) {
+            why = "the graph window's message loop failed (error " + std::to_string(::GetLastError()) + ")";
+            ::DestroyWindow(popup.window);
+            return kPopupNoWindow;
+        }
+        if (got == 0) {
+            // Someone asked the whole program to quit: leave the request for whoever loops next.
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            why = "the graph window was closed by a request to quit";
+            ::DestroyWindow(popup.window);
+            return kPopupNoWindow;
+        }
+        if (is_dismiss_key(msg, popup.window)) {
+            dismiss(popup);
+            continue;
+        }
+        if (::IsDialogMessageW(popup.window, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (!popup.dismissed) {
+        why = "the graph window was destroyed";
+        return kPopupNoWindow;
+    }
+    return kPopupOk;
 }
 
 }  // namespace
@@ -365,54 +593,30 @@ void stop()
 
 int show_graph(std::string_view title, const plot::Series& series, std::string& why)
 {
-    if (!register_window_class(why)) return kPopupNoWindow;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    if (!register_class(kWindowClass, window_proc, load_icon(::GetSystemMetrics(SM_CXICON)),
+                        load_icon(::GetSystemMetrics(SM_CXSMICON)), why) ||
+        !register_class(kGraphClass, graph_proc, nullptr, nullptr, why))
+        return kPopupNoWindow;
 
     Popup popup(series);
-    popup.background = ::CreateSolidBrush(RGB(std::lround(plot::style::kBackground.r * 255),
-                                              std::lround(plot::style::kBackground.g * 255),
-                                              std::lround(plot::style::kBackground.b * 255)));
+    popup.background = ::CreateSolidBrush(rgb(plot::style::kBackground));
     const std::wstring wide_title = widen(title);
     const SIZE initial = window_size_for(plot::style::kWindowWidth, plot::style::kWindowHeight, system_dpi());
     HWND window = ::CreateWindowExW(kWindowExStyle, kWindowClass, wide_title.c_str(), kWindowStyle, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr,
-                                    ::GetModuleHandleW(nullptr), &popup);
+                                    CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr, instance, &popup);
     if (window == nullptr) {
         why = "cannot create the graph window (error " + std::to_string(::GetLastError()) + ")";
         return kPopupNoWindow;
     }
+    Annotation annotation(popup.graph, wide_title, widen(plot::describe(series)));
     // Only now is the monitor known, and with it the DPI to size the window for.
     size_and_centre(window, popup.dpi);
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::SetForegroundWindow(window);
-
-    MSG msg;
-    while (!popup.destroyed) {
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) {
-            why = "the graph window's message loop failed (error " + std::to_string(::GetLastError()) + ")";
-            ::DestroyWindow(window);
-            return kPopupNoWindow;
-        }
-        if (got == 0) {
-            // Someone asked the whole program to quit: leave the request for whoever loops next.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            why = "the graph window was closed by a request to quit";
-            ::DestroyWindow(window);
-            return kPopupNoWindow;
-        }
-        if (is_dismiss_key(msg, window)) {
-            dismiss(popup);
-            continue;
-        }
-        if (::IsDialogMessageW(window, &msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-    if (!popup.dismissed) {
-        why = "the graph window was destroyed";
-        return kPopupNoWindow;
-    }
-    return kPopupOk;
+    const int status = run_modal(popup, why);
+    annotation.clear();
+    return status;
 }
 
 void report(std::string_view message)
