@@ -8,8 +8,12 @@
 //                  The graph takes keyboard focus; the sample under the pointer, or
 //                  chosen with the arrow keys, is ringed and read out in a label below.
 //                  The graph's accessible name is the title, its description the data.
-//  - report():     one line on stderr.
+//                  A window destroyed by another client ends the dialog as an error.
+//  - report():     one line on stderr; also when the X connection breaks (server gone,
+//                  xkill), in place of GDK's own handler.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -28,12 +32,36 @@ constexpr const char* kProgramName = "plorvik";
 
 struct Popup {
     const plot::Series* series;
+    GtkDialog* dialog;
     GtkWidget* area;
     GtkLabel* readout;
     std::optional<plot::Scene> scene;     // as last drawn: what the pointer is over
     std::optional<std::size_t> chosen;    // sample being read, by index in the series
     bool chosen_by_keyboard = false;      // such a choice outlasts the pointer leaving
+    bool destroyed_from_outside = false;  // another client destroyed the X window
 };
+
+// Xlib calls this when the connection to the X server breaks: the server went away, or
+// xkill or the window manager killed us. It must not return.
+int on_lost_display(Display* display)
+{
+    report(std::string("lost the connection to display '") + XDisplayString(display) + "'");
+    _exit(1);
+}
+
+// Another client destroyed the dialog's X window (XDestroyWindow). Left to GDK, that
+// tears the widget down half-way with warnings; instead it ends the dialog as "none".
+GdkFilterReturn on_x_event(GdkXEvent* xevent, GdkEvent*, gpointer data)
+{
+    const auto* event = static_cast<const XEvent*>(xevent);
+    auto* popup = static_cast<Popup*>(data);
+    if (event->type != DestroyNotify ||
+        event->xdestroywindow.window != GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(popup->dialog))))
+        return GDK_FILTER_CONTINUE;
+    popup->destroyed_from_outside = true;
+    gtk_dialog_response(popup->dialog, GTK_RESPONSE_NONE);
+    return GDK_FILTER_REMOVE;
+}
 
 // The window icon: the same picture as the desktop's icons, compiled into the program.
 void set_icon(GtkWindow* window)
@@ -120,6 +148,9 @@ bool start(Arguments&, std::string& why)
     g_set_prgname(kProgramName);
     if (gtk_init_check(nullptr, nullptr)) {
         gdk_set_program_class(kProgramName);
+        // GDK's own handler exits with no word or with a note of its own; ours says which
+        // display was lost, in our one-line form.
+        if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(on_lost_display);
         return true;
     }
 
@@ -167,7 +198,7 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_widget_set_margin_start(readout, static_cast<int>(plot::style::kMargin));
     gtk_widget_set_margin_end(readout, static_cast<int>(plot::style::kMargin));
 
-    Popup popup{&series, area, GTK_LABEL(readout), std::nullopt, std::nullopt};
+    Popup popup{&series, GTK_DIALOG(dialog), area, GTK_LABEL(readout), std::nullopt, std::nullopt};
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), &popup);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), &popup);
     g_signal_connect(area, "leave-notify-event", G_CALLBACK(on_leave), &popup);
@@ -183,14 +214,26 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_widget_grab_focus(area);
 
     gtk_widget_show_all(dialog);
+    GdkWindow* gdk_window = gtk_widget_get_window(dialog);
+    GdkDisplay* display = gdk_window_get_display(gdk_window);
+    const bool x11 = GDK_IS_X11_DISPLAY(display);
+    if (x11) gdk_window_add_filter(gdk_window, on_x_event, &popup);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     // GTK_RESPONSE_NONE: the dialog was destroyed under us, not dismissed by the user.
-    if (response == GTK_RESPONSE_NONE) {
+    if (response == GTK_RESPONSE_NONE && !popup.destroyed_from_outside) {
         why = "the graph window was destroyed";
         return kPopupNoWindow;
     }
+    if (x11) gdk_window_remove_filter(gdk_window, on_x_event, &popup);
+    // Taking down a window that is already gone draws BadWindow errors: ignore them.
+    if (popup.destroyed_from_outside) gdk_x11_display_error_trap_push(display);
     gtk_widget_destroy(dialog);
     while (gtk_events_pending()) gtk_main_iteration();
+    if (popup.destroyed_from_outside) {
+        gdk_x11_display_error_trap_pop_ignored(display);
+        why = "the graph window was destroyed";
+        return kPopupNoWindow;
+    }
     return kPopupOk;
 }
 
