@@ -7,28 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "fixture.h"
+
 namespace {
 
-// Text as a fixed-pitch face would set it: 7 px per character, 13 px a line.
-plot::Size measure(std::string_view text)
-{
-    return {7.0 * static_cast<double>(text.size()), 13};
-}
-
-struct Data {
-    std::vector<double> x, y;
-    plot::Series series() const { return {x, y}; }
-};
-
-Data parabola()
-{
-    Data d;
-    for (int i = 0; i < 100; ++i) {
-        d.x.push_back(i * 0.01);
-        d.y.push_back((-10.0 * d.x.back()) * d.x.back());
-    }
-    return d;
-}
+using fixture::Data;
+using fixture::measure;
+using fixture::parabola;
 
 bool inside(plot::Point p, plot::Size area)
 {
