@@ -92,15 +92,26 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
     return TRUE;
 }
 
+void point_at(Popup& popup, double x, double y)
+{
+    if (!popup.scene) return;
+    const auto marker = plot::nearest_marker(*popup.scene, {x, y});
+    if (marker)
+        choose(popup, popup.scene->markers[*marker].index, false);
+    else if (!popup.chosen_by_keyboard)
+        choose(popup, std::nullopt, false);
+}
+
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data)
 {
-    auto* popup = static_cast<Popup*>(data);
-    if (!popup->scene) return FALSE;
-    const auto marker = plot::nearest_marker(*popup->scene, {event->x, event->y});
-    if (marker)
-        choose(*popup, popup->scene->markers[*marker].index, false);
-    else if (!popup->chosen_by_keyboard)
-        choose(*popup, std::nullopt, false);
+    point_at(*static_cast<Popup*>(data), event->x, event->y);
+    return FALSE;
+}
+
+// A pointer that comes in and stops brings no motion event: read where it entered.
+gboolean on_enter(GtkWidget*, GdkEventCrossing* event, gpointer data)
+{
+    point_at(*static_cast<Popup*>(data), event->x, event->y);
     return FALSE;
 }
 
@@ -184,8 +195,8 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_set_can_focus(area, TRUE);
-    gtk_widget_add_events(area, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
-                                    GDK_KEY_PRESS_MASK);
+    gtk_widget_add_events(area, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                    GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
     AtkObject* accessible = gtk_widget_get_accessible(area);
     atk_object_set_role(accessible, ATK_ROLE_CHART);
     atk_object_set_name(accessible, gtk_window_get_title(window));
@@ -201,6 +212,7 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     Popup popup{&series, GTK_DIALOG(dialog), area, GTK_LABEL(readout), std::nullopt, std::nullopt};
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), &popup);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), &popup);
+    g_signal_connect(area, "enter-notify-event", G_CALLBACK(on_enter), &popup);
     g_signal_connect(area, "leave-notify-event", G_CALLBACK(on_leave), &popup);
     g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), &popup);
     g_signal_connect(area, "key-press-event", G_CALLBACK(on_key_press), &popup);

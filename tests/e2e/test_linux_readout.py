@@ -1,0 +1,411 @@
+"""Reading exact samples off plorvik's graph on a virtual X display, as a person does with
+the pointer and the keyboard, and as a screen reader does through AT-SPI.
+
+The readout line and the graph's accessible name and description are read over AT-SPI:
+the test class runs a private D-Bus session bus with at-spi-bus-launcher on it, and
+plorvik is started on that bus with its accessibility bridge on (xsession turns it off).
+The ring around the sample being read is found in screenshots.
+"""
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import graph_image  # noqa: E402
+from xsession import XSession, finish, wait_for  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
+TITLE = "y tegen x"
+HINT = "Point at the curve, or use the arrow keys, to read its samples."
+DESCRIPTION = "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# What the readout says for the samples the tests visit.
+READOUT = {
+    0: "0   x = 0   y = -0",
+    1: "1   x = 0.01   y = -0.001",
+    11: "11   x = 0.11   y = -0.12100000000000001",
+    24: "24   x = 0.24   y = -0.576",
+    25: "25   x = 0.25   y = -0.625",
+    35: "35   x = 0.35000000000000003   y = -1.2250000000000003",
+    36: "36   x = 0.36   y = -1.2959999999999998",
+    45: "45   x = 0.45   y = -2.025",
+    88: "88   x = 0.88   y = -7.744000000000001",
+    89: "89   x = 0.89   y = -7.921",
+    98: "98   x = 0.98   y = -9.604000000000001",
+    99: "99   x = 0.99   y = -9.801",
+}
+
+HIGHLIGHT_RADIUS = 6  # style.h: the ring is stroked 2 px wide at this radius
+
+
+def sample_xy(i):
+    x = i * 0.01
+    return x, (-10.0 * x) * x
+
+
+class AccessibilityBus:
+    """A private D-Bus session bus with the AT-SPI bus launcher on it, for one X display."""
+
+    def __init__(self, xsession):
+        self.x = xsession
+        self.procs = []
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        # Each in a process group of its own, so that what they start goes with them.
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               start_new_session=True)
+        self.procs.append(bus)
+        self.address = bus.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon printed no address")
+        self.env = dict(self.x.env, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.env.pop("NO_AT_BRIDGE", None)
+        launcher = subprocess.Popen([BUS_LAUNCHER], env=self.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        self.procs.append(launcher)
+        # Asked before the launcher owns its name, the bus would start a second one.
+        wait_for(lambda: "true" in self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"),
+                 10, "at-spi-bus-launcher did not take its name on the session bus")
+        wait_for(lambda: "unix:" in self.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"),
+                 10, "at-spi-bus-launcher did not put up its bus")
+
+    def call(self, dest, path, method, *args):
+        result = subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={dest}", path, method, *args],
+                                env=self.env, capture_output=True, text=True, timeout=10)
+        return result.stdout
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                # The launcher takes its accessibility bus and registry down with it.
+                proc.terminate()
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+            try:
+                os.killpg(proc.pid, 9)  # whatever of its own group outlived it
+            except (ProcessLookupError, PermissionError):
+                pass
+            if proc.stdout:
+                proc.stdout.close()
+
+
+class Rings:
+    """Blue that a screenshot has and the first screenshot had not: the ring around the
+    sample being read, the only thing on the graph drawn in the curve's colour after it."""
+
+    def __init__(self, start):
+        self.size = start.size
+        self.was_blue = [graph_image.is_curve(p) for p in start.getdata()]
+
+    def new_blue(self, image):
+        w = self.size[0]
+        return [(k % w, k // w) for k, p in enumerate(image.getdata())
+                if not self.was_blue[k] and graph_image.is_curve(p)]
+
+    def problem(self, image, centre):
+        """What is wrong with `image` for a ring around `centre` (None: nothing), or with
+        `image` for no ring at all when `centre` is None."""
+        new = self.new_blue(image)
+        if centre is None:
+            return f"{len(new)} new blue pixels, first {new[:5]}" if new else None
+        near = [p for p in new if abs(math.hypot(p[0] + 0.5 - centre[0], p[1] + 0.5 - centre[1]) -
+                                      HIGHLIGHT_RADIUS) <= 2.5]
+        elsewhere = [p for p in new if p not in near]
+        # The whole ring is some 75 pixels; the curve and the neighbouring dots hide part.
+        if len(near) < 40:
+            return f"{len(near)} new blue pixels around {centre}"
+        if elsewhere:
+            return f"new blue away from the ring around {centre}: {len(elsewhere)}, first {elsewhere[:5]}"
+        return None
+
+
+class ReadoutTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(size="1024x768x24").__enter__()
+        try:
+            cls.bus = AccessibilityBus(cls.x).__enter__()
+        except BaseException:
+            cls.x.__exit__(None, None, None)
+            raise
+        # libatspi finds the accessibility bus through this process's environment.
+        cls.saved_env = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        os.environ.update(DISPLAY=cls.x.display, DBUS_SESSION_BUS_ADDRESS=cls.bus.address)
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        cls.Atspi, cls.GLib = Atspi, GLib
+        cls.shots = tempfile.mkdtemp(prefix="plorvik-readout-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.__exit__(None, None, None)
+        cls.x.__exit__(None, None, None)
+        for key, value in cls.saved_env.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+
+    def setUp(self):
+        self.procs = []
+
+    def tearDown(self):
+        # A failed case must not leave its window for the next case to find.
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+
+    # -- the program, as a person uses it ---------------------------------------------------
+
+    def launch(self):
+        """Starts plorvik on the accessibility bus with the pointer out of its way, and
+        waits for its first frame and for it to show up on the bus."""
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        proc = subprocess.Popen([PLORVIK], env=self.bus.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+        self.procs.append(proc)
+        self.window = self.x.find_window(TITLE, proc=proc)
+        wait_for(lambda: self.x.geometry(self.window)[2] > 100, 10, "the window was never sized")
+        path = os.path.join(self.shots, "start.png")
+        # The first frame may still be on its way when the window maps.
+        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(self.window, path))),
+                 10, f"no falling curve in {path}")
+        self.start = graph_image.load(path)
+        self.rings = Rings(self.start)
+        self.app, self.chart, self.label = self.accessible_parts(proc)
+        return proc
+
+    def keys(self, *names):
+        """Presses and releases each key in turn, as xsession.key does for one."""
+        self.x.run(["xdotool", "windowactivate", "--sync", str(self.window),
+                    "key", "--clearmodifiers", "--delay", "10", *names])
+        self.x.run(["xdotool", "keyup", *sorted(set(names))], check=False)
+
+    def point(self, at):
+        self.x.run(["xdotool", "mousemove", "--window", str(self.window), str(round(at[0])), str(round(at[1]))])
+
+    def assert_ended_cleanly(self, proc):
+        status, err = finish(proc)
+        self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
+        self.assertEqual(err, "")
+
+    # -- where the samples are drawn, and the ring ------------------------------------------
+
+    def where(self, i):
+        """Where sample i is drawn. The filled dots at the curve's two ends are samples 0
+        and 99; a dot is 5 px across and the curve leaves it on one side only, so the
+        outermost three columns of blue are dot alone. Both axes are linear."""
+        points = graph_image.curve_pixels(self.start)
+        left = min(p[0] for p in points)
+        right = max(p[0] for p in points)
+        first = [p[1] for p in points if p[0] <= left + 2]
+        last = [p[1] for p in points if p[0] >= right - 2]
+        x0, y0 = left + 2.75, sum(first) / len(first) + 0.5
+        x99, y99 = right - 1.75, sum(last) / len(last) + 0.5
+        x, y = sample_xy(i)
+        x_end, y_end = sample_xy(99)
+        return x0 + (x99 - x0) * x / x_end, y0 + (y99 - y0) * y / y_end
+
+    def assert_ring(self, sample, what):
+        """The ring is around `sample` (None: there is no ring) once the next frame is in."""
+        centre = None if sample is None else self.where(sample)
+        path = os.path.join(self.shots, f"ring-{sample}.png")
+        last = []
+
+        def right():
+            last[:] = [self.rings.problem(graph_image.load(self.x.screenshot(self.window, path)), centre)]
+            return last[0] is None
+        try:
+            wait_for(right, 5, "", interval=0.1)
+        except TimeoutError:
+            self.fail(f"{what}: {last[0]} (see {path})")
+
+    # -- what assistive technology sees -----------------------------------------------------
+
+    def pump(self):
+        """Lets libatspi take in the events that keep its view of the tree up to date."""
+        context = self.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def accessible_parts(self, proc):
+        """(application, chart, label) of this plorvik as a screen reader finds them; the
+        application is told apart from others by its process id."""
+        def application():
+            self.pump()
+            desktop = self.Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == proc.pid:
+                    return app
+            return None
+        app = wait_for(application, 10, "plorvik did not show up on the accessibility bus")
+        found = {self.Atspi.Role.CHART: [], self.Atspi.Role.LABEL: []}
+        stack = [app]
+        while stack:
+            node = stack.pop()
+            found.get(node.get_role(), []).append(node)
+            stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+        self.assertEqual(len(found[self.Atspi.Role.CHART]), 1, "one chart in the pop-up")
+        self.assertEqual(len(found[self.Atspi.Role.LABEL]), 1, "one label in the pop-up: the readout")
+        return app, found[self.Atspi.Role.CHART][0], found[self.Atspi.Role.LABEL][0]
+
+    def readout(self):
+        """The readout line's text, asked of the label each time (libatspi keeps no copy)."""
+        return self.Atspi.Text.get_text(self.label, 0, self.Atspi.Text.get_character_count(self.label))
+
+    def assert_reads(self, expected, what):
+        last = []
+
+        def reads():
+            last[:] = [self.readout()]
+            return last[0] == expected
+        try:
+            wait_for(reads, 5, "")
+        except TimeoutError:
+            self.assertEqual(last[0], expected, what)
+
+    # -- the tests ---------------------------------------------------------------------------
+
+    def test_pointer_rings_and_reads_the_nearest_sample(self):
+        proc = self.launch()
+        self.assert_reads(HINT, "before the pointer comes")
+        _, _, width, height = self.x.geometry(self.window)
+        for sample, offset in ((35, (0, 0)), (0, (0, 0)), (99, (0, 0)),
+                               (36, (1, -1)),   # off centre, still nearer 36 than 35 or 37
+                               (0, (-6, 0)),    # a little left of the plot, by the first sample
+                               (99, (5, 4))):   # a little past the plot's corner, by the last
+            with self.subTest(sample=sample, offset=offset):
+                at = self.where(sample)
+                self.point((at[0] + offset[0], at[1] + offset[1]))
+                self.assert_reads(READOUT[sample], f"pointer by sample {sample}")
+                self.assert_ring(sample, f"pointer by sample {sample}")
+        for away, at in (("outside the plot, in the graph's corner", (5, 5)),
+                         ("off the graph, on the OK button", (width - 45, height - 20))):
+            with self.subTest(pointer=away):
+                self.point(self.where(35))
+                self.assert_reads(READOUT[35], "pointer on sample 35")
+                self.point(at)
+                self.assert_reads(HINT, f"pointer {away}")
+                self.assert_ring(None, f"pointer {away}")
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_keys_with_nothing_chosen_start_at_an_end_and_enter_and_escape_still_dismiss(self):
+        for key, sample, dismiss in (("Right", 0, "Return"), ("Page_Up", 0, "Escape"), ("Home", 0, "KP_Enter"),
+                                     ("Left", 99, "Escape"), ("Page_Down", 99, "Return"), ("End", 99, "Escape")):
+            with self.subTest(key=key):
+                proc = self.launch()
+                self.assert_reads(HINT, "before any key")
+                self.keys(key)
+                self.assert_reads(READOUT[sample], f"{key} with nothing chosen")
+                self.x.key(self.window, dismiss)
+                self.assert_ended_cleanly(proc)
+
+    def test_keys_walk_the_samples_and_stop_at_the_ends(self):
+        proc = self.launch()
+        walk = (
+            (["Home"], 0),
+            (["Right"] * 35, 35),
+            (["Page_Up"], 45),
+            (["Page_Down"] * 2, 25),
+            (["Left"], 24),
+            (["Page_Down"] * 3, 0),   # 24 - 30 stops at the first
+            (["Left"], 0),
+            (["End"], 99),
+            (["Right"], 99),
+            (["Page_Up"], 99),
+            (["Page_Down"], 89),
+            (["Left"], 88),
+            (["Page_Up"], 98),         # 88 + 10 stops at the last
+            (["KP_Home"], 0),          # the keypad's keys, Num Lock off
+            (["KP_Right"], 1),
+            (["KP_Page_Up"], 11),
+            (["KP_End", "KP_Left"], 98),
+            (["KP_Page_Down"], 88),
+        )
+        for keys, sample in walk:
+            with self.subTest(keys=" ".join(keys)):
+                self.keys(*keys)
+                self.assert_reads(READOUT[sample], f"after {' '.join(keys)}")
+                if sample in (0, 35, 99):
+                    self.assert_ring(sample, f"after {' '.join(keys)}")
+        self.x.key(self.window, "Return")
+        self.assert_ended_cleanly(proc)
+
+    def test_keyboard_choice_outlasts_the_pointer_and_keys_go_on_from_the_pointer(self):
+        proc = self.launch()
+        _, _, width, height = self.x.geometry(self.window)
+        self.keys("End")
+        self.assert_reads(READOUT[99], "after End")
+        for away, at in (("outside the plot", (5, 5)), ("on the OK button", (width - 45, height - 20))):
+            with self.subTest(pointer=away):
+                self.point(at)
+                self.assert_reads(READOUT[99], f"pointer {away} after End")
+                self.assert_ring(99, f"pointer {away} after End")
+        self.point(self.where(35))
+        self.assert_reads(READOUT[35], "pointer on sample 35")
+        self.keys("Right")
+        self.assert_reads(READOUT[36], "Right from the pointer's sample")
+        self.point(self.where(35))
+        self.assert_reads(READOUT[35], "pointer back on sample 35")
+        self.point((width - 45, height - 20))
+        self.assert_reads(HINT, "pointer gone, with the choice its own")
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_screen_reader_finds_the_chart_and_hears_the_readout(self):
+        Atspi = self.Atspi
+        heard = []
+        listener = Atspi.EventListener.new(lambda event: heard.append((event.type, event.source)))
+        listener.register("object:text-changed")
+        listener.register("object:property-change:accessible-name")
+        try:
+            proc = self.launch()
+            self.assertEqual(self.app.get_name(), "plorvik")
+            dialog = self.app.get_child_at_index(0)
+            self.assertEqual((dialog.get_role(), dialog.get_name()), (Atspi.Role.DIALOG, TITLE))
+            self.assertEqual(self.chart.get_name(), TITLE)
+            self.assertEqual(self.chart.get_description(), DESCRIPTION)
+            # The graph has the keyboard when the pop-up opens: a screen reader starts there.
+            states = self.chart.get_state_set()
+            for state in (Atspi.StateType.FOCUSABLE, Atspi.StateType.FOCUSED, Atspi.StateType.SHOWING):
+                self.assertTrue(states.contains(state), f"chart not {state.value_nick}")
+            self.assertEqual(self.readout(), HINT)
+            self.assertEqual(self.label.get_name(), HINT)
+
+            heard.clear()
+            self.keys("Right")
+            self.assert_reads(READOUT[0], "after Right")
+            wait_for(lambda: self.pump() or any(source == self.label for _, source in heard), 5,
+                     f"the readout changed without telling assistive technology; heard {heard}")
+            self.label.clear_cache()
+            self.assertEqual(self.label.get_name(), READOUT[0])
+            self.x.key(self.window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            listener.deregister("object:text-changed")
+            listener.deregister("object:property-change:accessible-name")
+
+
+if __name__ == "__main__":
+    unittest.main()
