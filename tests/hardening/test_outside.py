@@ -1,0 +1,81 @@
+"""What plorvik touches outside itself during a run, seen by strace: it writes or creates
+no file and opens no internet socket; its one socket is the X server's Unix socket."""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import graph_image  # noqa: E402
+from xsession import XSession, finish, wait_for  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
+TITLE = "y tegen x"
+
+# Files the toolkit may write, as a pattern on the path, each with its reason. None so far:
+# with Debian's font caches current, fontconfig and GTK only read.
+ALLOWED_WRITES = {}
+
+CALL = re.compile(r"^(?P<pid>\d+) +(?P<name>\w+)\((?P<args>.*)\) += (?P<result>.*)$")
+WRITE_FLAGS = re.compile(r"\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b")
+# Calls that change the file system whatever their flags.
+CHANGES = {"creat", "mkdir", "mkdirat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir",
+           "link", "linkat", "symlink", "symlinkat", "truncate", "chmod", "fchmodat", "chown", "fchownat",
+           "lchown", "mknod", "mknodat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr",
+           "removexattr", "lremovexattr"}
+
+
+def first_path(args):
+    match = re.search(r'"((?:[^"\\]|\\.)*)"', args)
+    return match.group(1) if match else args
+
+
+class OutsideTest(unittest.TestCase):
+    def test_writes_no_file_and_opens_no_internet_socket(self):
+        home = tempfile.mkdtemp(prefix="plorvik-home-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        log = os.path.join(home, "..", os.path.basename(home) + ".strace")
+        self.addCleanup(lambda: os.path.exists(log) and os.remove(log))
+        shot = log + ".png"
+        self.addCleanup(lambda: os.path.exists(shot) and os.remove(shot))
+        # A home of its own, so that any cache or settings file the toolkit made would show.
+        env = {"HOME": home, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "", "XDG_DATA_HOME": ""}
+        with XSession() as x:
+            proc = x.start(["strace", "-f", "-qq", "-s", "256", "-e", "trace=%file,%network", "-o", log, PLORVIK],
+                           env=env)
+            self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.communicate()))
+            window = x.find_window(TITLE, proc=proc, timeout=60)
+            wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(x.screenshot(window, shot))),
+                     20, "the graph was never drawn")
+            x.key(window, "Escape")
+            status, err = finish(proc, timeout=30)
+        self.assertEqual((status, err), (0, ""))
+
+        writes, sockets, calls = [], [], 0
+        with open(log) as f:
+            for line in f:
+                call = CALL.match(line.rstrip("\n"))
+                if not call:
+                    continue
+                calls += 1
+                name, args = call["name"], call["args"]
+                if name in ("open", "openat", "openat2") and WRITE_FLAGS.search(args) or name in CHANGES:
+                    path = first_path(args)
+                    if not any(re.search(pattern, path) for pattern in ALLOWED_WRITES):
+                        writes.append(f"{name}({args}) = {call['result']}")
+                elif name in ("socket", "socketpair"):
+                    sockets.append(args.split(",")[0])
+                    if not args.startswith("AF_UNIX"):
+                        writes.append(f"{name}({args}) = {call['result']}")
+                elif name in ("connect", "bind", "sendto", "sendmsg") and re.search(r"AF_INET6?\b", args):
+                    writes.append(f"{name}({args}) = {call['result']}")
+        self.assertGreater(calls, 100, "strace saw too little: was it tracing plorvik?")
+        self.assertIn("AF_UNIX", sockets, "no X connection seen")
+        self.assertEqual(writes, [], "files written or internet sockets opened")
+        print(f"{calls} file and network calls seen; sockets: {sockets}")
+
+
+if __name__ == "__main__":
+    unittest.main()
