@@ -29,10 +29,17 @@ inline constexpr double kPickSlack = 8;            // the pointer this far outsi
 inline constexpr double kFontSize = 10;            // points, for labels and axis names
 inline constexpr const char* kFontFamily = "Sans"; // the toolkit's own sans-serif face
 // Windows: the first of these that is installed; failing all, GDI+'s generic sans-serif,
-// and failing that, any face the system has (a bare wine prefix has neither of these two).
+// then the first of kWindowsLastFontFamilies, then any face the system has at all.
 inline constexpr const char* kWindowsFontFamilies[] = {
     "Segoe UI",  // Windows Vista and later
     "Tahoma",    // Windows XP; wine's own stand-in for the dialog font
+};
+// A bare wine prefix has none of the above, nor a generic sans-serif: it sees the host's
+// fonts, in no set order, symbol and math faces among them.
+inline constexpr const char* kWindowsLastFontFamilies[] = {
+    "Arial",            // metric twin of the usual Windows faces
+    "Liberation Sans",  // Arial's free counterpart, on most Linux hosts
+    "DejaVu Sans",      // fontconfig's own default sans-serif
 };
 
 inline constexpr Rgb kBackground{1.0, 1.0, 1.0};

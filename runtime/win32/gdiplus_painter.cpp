@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,15 +41,21 @@ std::unique_ptr<gp::FontFamily> clone_if_usable(const gp::FontFamily* family)
     return std::unique_ptr<gp::FontFamily>(family->Clone());
 }
 
-// The preferred faces in order, then GDI+'s generic sans-serif, then any face at all:
-// a wine prefix, for one, may have none of the named ones.
-std::unique_ptr<gp::FontFamily> pick_family()
+std::unique_ptr<gp::FontFamily> first_usable(std::span<const char* const> names)
 {
-    for (const char* name : plot::style::kWindowsFontFamilies) {
+    for (const char* name : names) {
         auto family = std::make_unique<gp::FontFamily>(widen(name).c_str());
         if (usable(*family)) return family;
     }
+    return nullptr;
+}
+
+// The order of plot/style.h: text must show even where none of the named faces exist.
+std::unique_ptr<gp::FontFamily> pick_family()
+{
+    if (auto family = first_usable(plot::style::kWindowsFontFamilies)) return family;
     if (auto family = clone_if_usable(gp::FontFamily::GenericSansSerif())) return family;
+    if (auto family = first_usable(plot::style::kWindowsLastFontFamilies)) return family;
 
     gp::InstalledFontCollection installed;
     const INT count = installed.GetFamilyCount();

@@ -1,0 +1,184 @@
+"""plorvik.exe under wine on a virtual X display with a window manager, used as a person
+uses it: the window found by its title, looked at, and dismissed with the keyboard, the OK
+button and the window manager's close; each time the exit status wine hands back is read.
+
+One fresh wine prefix serves the whole file, since wineboot takes a while. GDI+ under
+wine draws without antialiasing, so the curve is found by its colour alone.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import graph_image  # noqa: E402
+from xsession import XSession, finish, wait_for  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+TITLE = "y tegen x"
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+# Below the graph at 96 DPI: the readout line and the button row.
+GRAPH_BOTTOM_GAP = 61
+
+
+class WindowsPopupTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Large enough for the window at 144 DPI with the frame around it.
+        cls.x = XSession(size="1600x1200x24").__enter__()
+        cls.shots = tempfile.mkdtemp(prefix="plorvik-wine-shots-")
+        cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-")
+        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
+                        "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
+        try:
+            cls.wine(["wineboot", "--init"], timeout=240)
+            cls.wine(["wineserver", "-w"], timeout=120)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
+        cls.x.__exit__(None, None, None)
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    @classmethod
+    def wine(cls, argv, timeout=60):
+        result = subprocess.run(argv, env=dict(cls.x.env, **cls.wine_env), capture_output=True, text=True,
+                                timeout=timeout)
+        if result.returncode != 0:
+            raise RuntimeError(f"{argv} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout
+
+    def setUp(self):
+        self.procs = []
+
+    def tearDown(self):
+        # A failed case must not leave its window for the next case to find.
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+
+    def launch(self, *args):
+        proc = self.x.start(["wine", PLORVIK, *args], env=self.wine_env)
+        self.procs.append(proc)
+        # wine can take its time over a first start in a prefix.
+        window = self.x.find_window(TITLE, timeout=60, proc=proc)
+        wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
+        return proc, window
+
+    def shot(self, window, name):
+        """The window's picture once it shows the falling curve. An .exe that wine cannot
+        run also ends with status 0, so every case looks at the window first."""
+        path = os.path.join(self.shots, name + ".png")
+        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(window, path))),
+                 15, f"no falling curve in {path}")
+        return graph_image.load(path)
+
+    def assert_ended_cleanly(self, proc):
+        status, err = finish(proc, timeout=30)
+        self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
+        self.assertEqual(err, "")
+
+    def test_shows_the_parabola_with_labels_ok_and_icon(self):
+        proc, window = self.launch()
+        image = self.shot(window, "default")
+        self.assertEqual(image.size, (640, 480), "client area is not 640x480 at 96 DPI")
+        self.assertGreater(graph_image.dark_pixels(image), 500, "no axes or labels to be seen")
+        # The OK button in the bottom right corner: its text and frame, on the white.
+        w, h = image.size
+        corner = image.crop((w - 100, h - 45, w, h))
+        self.assertGreater(graph_image.dark_pixels(corner), 20, "no OK button in the corner")
+        icon = self.x.property(window, "_NET_WM_ICON")
+        for size in ("16 x 16", "32 x 32"):
+            self.assertIn(f"Icon ({size})", icon)
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_every_way_of_dismissing_ends_with_status_zero(self):
+        for way in ("Escape", "Return", "OK button", "close button"):
+            with self.subTest(way=way):
+                proc, window = self.launch()
+                self.shot(window, "dismiss")
+                if way == "OK button":
+                    _, _, w, h = self.x.geometry(window)
+                    self.x.click(window, w - 48, h - 22)
+                elif way == "close button":
+                    self.x.close(window)
+                else:
+                    self.x.key(window, way)
+                self.assert_ended_cleanly(proc)
+
+    def test_odd_arguments_change_nothing(self):
+        for args in (["--display=:0"], ["/?"], ["-", "", "with space", "\u00fc\u20ac \u65e5\u672c"],
+                     ['"quoted"', "back\\slash\\"]):
+            with self.subTest(args=args):
+                proc, window = self.launch(*args)
+                self.shot(window, "arguments")
+                self.x.key(window, "Return")
+                self.assert_ended_cleanly(proc)
+
+    def test_keys_step_the_ring_to_either_end(self):
+        # The pointer off the window, so that only the keyboard chooses a sample.
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        proc, window = self.launch()
+        plain = self.graph_part(self.shot(window, "no-sample"))
+        curve = graph_image.curve_pixels(plain)
+        ends = {"Home": min(curve), "End": max(curve)}  # leftmost and rightmost blue pixels
+        for key, end in ends.items():
+            with self.subTest(key=key):
+                self.x.key(window, key)
+                path = os.path.join(self.shots, f"key-{key}.png")
+                # The ring is what the key adds to the picture; it may take a frame to move.
+                wait_for(lambda: self.ring_near(plain, self.graph_part(graph_image.load(self.x.screenshot(window, path))), end),
+                         10, f"{key} put no ring at the curve's end {end} ({path})")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    @staticmethod
+    def graph_part(image):
+        """The picture above the readout line and OK, whose frame is blue-ish too."""
+        w, h = image.size
+        return image.crop((0, 0, w, h - GRAPH_BOTTOM_GAP))
+
+    @staticmethod
+    def ring_near(before, after, point):
+        """True when the blue that `after` adds to `before` is centred within a few pixels
+        of `point`, as the ring around the marker there is."""
+        old = set(graph_image.curve_pixels(before))
+        added = [p for p in graph_image.curve_pixels(after) if p not in old]
+        if len(added) < 10:
+            return False
+        cx = sum(p[0] for p in added) / len(added)
+        cy = sum(p[1] for p in added) / len(added)
+        return abs(cx - point[0]) + abs(cy - point[1]) < 20
+
+    def test_follows_a_resize(self):
+        proc, window = self.launch()
+        self.shot(window, "before-resize")
+        self.x.run(["xdotool", "windowsize", "--sync", str(window), "1000", "700"])
+        wait_for(lambda: self.x.geometry(window)[2:] == (1000, 700), 10, "the window did not take its new size")
+        wait_for(lambda: max(p[0] for p in graph_image.curve_pixels(self.shot(window, "resized"))) > 900, 10,
+                 "the curve did not follow the window to its new width")
+        self.x.close(window)
+        self.assert_ended_cleanly(proc)
+
+    def test_is_sized_for_the_screen_dpi(self):
+        self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"])
+        try:
+            proc, window = self.launch()
+            image = self.shot(window, "dpi-144")
+            self.assertEqual(image.size, (960, 720), "client area is not 640x480 scaled by 144/96")
+            self.x.key(window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f"])
+
+
+if __name__ == "__main__":
+    unittest.main()
