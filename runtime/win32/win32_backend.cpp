@@ -2,9 +2,10 @@
 // its own message loop, drawn with GDI+.
 //
 // Implements backend.h:
-//  - start():      GDI+, per-monitor DPI awareness (v2 where the system has it, else the
-//                  older kinds), the x87 unit at double precision on 32-bit x86, and
-//                  main's argc/argv in UTF-8, split from the wide command line.
+//  - start():      GDI+, per-monitor DPI awareness v2 (system DPI awareness where Windows
+//                  is older than 10 version 1703), the x87 unit at double precision on
+//                  32-bit x86, and main's argc/argv in UTF-8, split from the wide command
+//                  line.
 //  - show_graph(): a resizable window with an "OK" default button; Enter, Escape, OK and
 //                  the close box all end it. Its client area is 640x480 at 96 DPI, scaled
 //                  to its monitor's DPI, and it follows WM_DPICHANGED. The graph, a child
@@ -80,6 +81,13 @@ struct Process {
 
 Process process;
 
+// `what`, with the system's error code when it has set one.
+std::string failure(const char* what)
+{
+    const DWORD error = ::GetLastError();
+    return error == 0 ? what : std::string(what) + " (error " + std::to_string(error) + ")";
+}
+
 template <typename Function>
 void look_up(HMODULE module, const char* name, Function& function)
 {
@@ -111,7 +119,7 @@ bool split_command_line(std::string& why)
     int count = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide == nullptr) {
-        why = "cannot split the command line (error " + std::to_string(::GetLastError()) + ")";
+        why = failure("cannot split the command line");
         return false;
     }
     process.arguments.clear();
@@ -189,6 +197,51 @@ HICON load_icon(int size)
                                            size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+// Screen readers see the graph as a chart named by the window's title and described by
+// its data: Dynamic Annotation (IAccPropServices) on the graph's own accessible object.
+class Annotation {
+public:
+    Annotation(HWND graph, const std::wstring& name, const std::wstring& description) : graph_(graph)
+    {
+        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        com_started_ = SUCCEEDED(com);
+        if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                      reinterpret_cast<void**>(&services_)))) {
+            services_ = nullptr;
+            return;
+        }
+        VARIANT role{};
+        role.vt = VT_I4;
+        role.lVal = ROLE_SYSTEM_CHART;
+        services_->SetHwndProp(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
+        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                  name.c_str());
+        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                                  description.c_str());
+    }
+    // While the graph window is still there: annotations are kept by its handle.
+    void clear()
+    {
+        if (services_ == nullptr) return;
+        const MSAAPROPID props[] = {PROPID_ACC_ROLE, PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
+        services_->ClearHwndProps(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
+        services_->Release();
+        services_ = nullptr;
+    }
+    ~Annotation()
+    {
+        clear();
+        if (com_started_) ::CoUninitialize();
+    }
+    Annotation(const Annotation&) = delete;
+    Annotation& operator=(const Annotation&) = delete;
+
+private:
+    HWND graph_;
+    IAccPropServices* services_ = nullptr;
+    bool com_started_ = false;
+};
+
 // One pop-up: the top-level window, and in it the graph, the readout line and OK.
 struct Popup {
     explicit Popup(const plot::Series& s) : series(&s) {}
@@ -210,6 +263,7 @@ struct Popup {
     HFONT font = nullptr;             // the readout's and OK's
     HBRUSH background = nullptr;      // around the controls, so that it matches the graph
     UINT dpi = kDefaultDpi;
+    std::optional<Annotation> annotation;
     std::optional<plot::Scene> scene;   // as last drawn: what the pointer is over
     std::optional<std::size_t> chosen;  // sample being read, by index in the series
     bool chosen_by_keyboard = false;    // such a choice outlasts the pointer leaving
@@ -325,56 +379,14 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case WM_UPDATEUISTATE:
         ::InvalidateRect(window, nullptr, FALSE);
         break;
+    case WM_DESTROY:
+        if (popup->annotation) popup->annotation->clear();
+        break;
     default:
         break;
     }
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
-
-// Screen readers see the graph as a chart named by the window's title and described by
-// its data: Dynamic Annotation (IAccPropServices) on the graph's own accessible object.
-class Annotation {
-public:
-    Annotation(HWND graph, const std::wstring& name, const std::wstring& description) : graph_(graph)
-    {
-        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        com_started_ = SUCCEEDED(com);
-        if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                      reinterpret_cast<void**>(&services_)))) {
-            services_ = nullptr;
-            return;
-        }
-        VARIANT role{};
-        role.vt = VT_I4;
-        role.lVal = ROLE_SYSTEM_CHART;
-        services_->SetHwndProp(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
-        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                  name.c_str());
-        services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_DESCRIPTION,
-                                  description.c_str());
-    }
-    // Before the graph window goes: the annotations would otherwise outlive it.
-    void clear()
-    {
-        if (services_ == nullptr) return;
-        const MSAAPROPID props[] = {PROPID_ACC_ROLE, PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION};
-        services_->ClearHwndProps(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, props, 3);
-        services_->Release();
-        services_ = nullptr;
-    }
-    ~Annotation()
-    {
-        clear();
-        if (com_started_) ::CoUninitialize();
-    }
-    Annotation(const Annotation&) = delete;
-    Annotation& operator=(const Annotation&) = delete;
-
-private:
-    HWND graph_;
-    IAccPropServices* services_ = nullptr;
-    bool com_started_ = false;
-};
 
 void set_dpi(Popup& popup, UINT dpi)
 {
@@ -499,7 +511,7 @@ bool register_class(const wchar_t* name, WNDPROC proc, HICON icon, HICON small_i
     wc.hIconSm = small_icon;
     wc.lpszClassName = name;
     if (::RegisterClassExW(&wc) != 0) return true;
-    why = "cannot register a window class for the graph (error " + std::to_string(::GetLastError()) + ")";
+    why = failure("cannot register a window class for the graph");
     return false;
 }
 
@@ -530,7 +542,7 @@ int run_modal(Popup& popup, std::string& why)
     while (!popup.destroyed) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == -1) {
-            why = "the graph window's message loop failed (error " + std::to_string(::GetLastError()) + ")";
+            why = failure("the graph window's message loop failed");
             ::DestroyWindow(popup.window);
             return kPopupNoWindow;
         }
@@ -607,17 +619,15 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     HWND window = ::CreateWindowExW(kWindowExStyle, kWindowClass, wide_title.c_str(), kWindowStyle, CW_USEDEFAULT,
                                     CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr, instance, &popup);
     if (window == nullptr) {
-        why = "cannot create the graph window (error " + std::to_string(::GetLastError()) + ")";
+        why = failure("cannot create the graph window");
         return kPopupNoWindow;
     }
-    Annotation annotation(popup.graph, wide_title, widen(plot::describe(series)));
+    popup.annotation.emplace(popup.graph, wide_title, widen(plot::describe(series)));
     // Only now is the monitor known, and with it the DPI to size the window for.
     size_and_centre(window, popup.dpi);
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::SetForegroundWindow(window);
-    const int status = run_modal(popup, why);
-    annotation.clear();
-    return status;
+    return run_modal(popup, why);
 }
 
 void report(std::string_view message)

@@ -179,6 +179,16 @@ class WindowsPopupTest(unittest.TestCase):
         finally:
             self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f"])
 
+    def test_without_a_display_says_so_on_stderr_and_ends_with_one(self):
+        # wine then has no window to give: the one failure a real run can meet, and the
+        # one way to see that a GUI program's report reaches the stderr it was started with.
+        env = {k: v for k, v in self.x.env.items() if k != "DISPLAY"}
+        run = subprocess.run(["wine", PLORVIK], env=dict(env, **self.wine_env), capture_output=True, text=True,
+                             timeout=60)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(run.stderr.splitlines(), ["plorvik: cannot create the graph window"])
+        self.assertEqual(run.stdout, "")
+
 
 if __name__ == "__main__":
     unittest.main()
