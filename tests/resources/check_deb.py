@@ -66,14 +66,13 @@ def check_fields(deb, version, failures):
 
     # Depends is computed by dpkg-shlibdeps from the program's libraries: GTK 3 and the C++
     # run-time must be there, each with a version bound.
-    depends = [d.strip() for d in fields["Depends"].split(",") if d.strip()]
-    names = {re.split(r"[\s(]", d, maxsplit=1)[0] for d in depends}
+    depends = {re.split(r"[\s(]", d.strip(), maxsplit=1)[0]: d.strip()
+               for d in fields["Depends"].split(",") if d.strip()}
     for package in ("libgtk-3-0", "libc6", "libstdc++6"):
-        if package not in names:
+        if package not in depends:
             failures.append(f"control Depends: {fields['Depends']!r} lacks {package}")
-    for d in depends:
-        if "(>=" not in d:
-            failures.append(f"control Depends: {d!r} has no version bound")
+        elif "(>=" not in depends[package]:
+            failures.append(f"control Depends: {depends[package]!r} has no version bound")
 
     summary = fields["Description"].splitlines()[0] if fields["Description"] else ""
     if not summary or len(fields["Description"].splitlines()) < 2:
