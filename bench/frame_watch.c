@@ -1,8 +1,10 @@
 /* frame_watch: watches an X display from outside for a window with a given title and reports
  * when it first showed its final picture. Used by launch_to_frame.py.
  *
- *   frame_watch TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
+ *   frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
  *
+ * -v also prints "change T" on stderr for every grab that differs from the one before: where a
+ * program paints more than once, this shows when each picture arrived.
  * Prints "ready" once connected, then (times are CLOCK_MONOTONIC seconds, the clock behind
  * Python's time.monotonic(), so the caller can subtract its own launch time):
  *   window ID T      the titled window became viewable at T
@@ -101,8 +103,13 @@ static int uniform(const XImage *image)
 
 int main(int argc, char *argv[])
 {
+    const int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
+    if (verbose) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: frame_watch TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
+        fprintf(stderr, "usage: frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
         return 2;
     }
     const char *title = argv[1];
@@ -160,6 +167,7 @@ int main(int argc, char *argv[])
         const int same = previous != NULL && size == previous_size && image->width == previous_w &&
                          image->height == previous_h && memcmp(previous, image->data, size) == 0;
         if (!same) {
+            if (verbose) fprintf(stderr, "change %.6f %dx%d\n", t, image->width, image->height);
             free(previous);
             previous = malloc(size);
             memcpy(previous, image->data, size);

@@ -5,8 +5,10 @@ in an order rotated by one each time, on one virtual display with a window manag
 figures and the targets as figures; it never fails because a figure is poor.
 """
 import argparse
+import collections
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -34,7 +36,7 @@ class Contender:
         self.name, self.group, self.argv, self.title = name, group, argv, title
         self.env = env or {}
         self.memory_note = memory_note
-        self.frames, self.maps, self.memory, self.failures = [], [], [], []
+        self.frames, self.maps, self.memory, self.problems = [], [], [], []
 
 
 def gnuplot_script(path, title):
@@ -91,6 +93,21 @@ def vm_hwm_kb(pid):
     return 0
 
 
+def park_pointer(session):
+    """Moves the pointer to the screen's bottom-right corner. Left where Xvfb puts it, in the
+    middle, it lands on plorvik's curve, and the hover readout repaints the window once more."""
+    width, height = (int(v) for v in session.size.split("x")[:2])
+    session.run(["xdotool", "mousemove", str(width - 1), str(height - 1)])
+
+
+def pointer_inside(session, window):
+    x, y, w, h = session.geometry(window)
+    out = session.run(["xdotool", "getmouselocation", "--shell"], check=False)
+    at = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    px, py = int(at.get("X", -1)), int(at.get("Y", -1))
+    return x <= px < x + w and y <= py < y + h
+
+
 def run_once(session, contender, settle_ms, timeout_s):
     """Launches the contender, waits for its settled frame, reads memory, dismisses it."""
     watch = subprocess.Popen([os.path.join(HELPERS, "frame_watch"), contender.title, str(settle_ms),
@@ -111,6 +128,8 @@ def run_once(session, contender, settle_ms, timeout_s):
             frame = float(words[1])
     watch.wait()
 
+    if window is not None and frame is not None and pointer_inside(session, window):
+        contender.problems.append("pointer over the window")
     tree = descendants(proc.pid)
     memory_kb = sum(vm_hwm_kb(p) for p in tree) if frame is not None else None
     if window is not None:
@@ -127,7 +146,7 @@ def run_once(session, contender, settle_ms, timeout_s):
     proc.wait()
 
     if frame is None:
-        contender.failures.append("no window" if window is None else "no settled frame")
+        contender.problems.append("no window" if window is None else "no settled frame")
         return
     contender.frames.append((frame - launched) * 1000)
     contender.maps.append((mapped - launched) * 1000)
@@ -204,6 +223,11 @@ def summary(values):
             "q1": q[0], "q3": q[2]}
 
 
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def report(all_contenders, reps, settle_ms, notes):
     print()
     print(f"Launch to settled first frame ({reps} repetitions, round-robin, order rotated; "
@@ -216,14 +240,14 @@ def report(all_contenders, reps, settle_ms, notes):
     for c in all_contenders:
         f, m, mem = summary(c.frames), summary(c.maps), summary(c.memory)
         if f is None:
-            print(f"{c.name:<24}  no figures: {', '.join(sorted(set(c.failures)))}")
+            print(f"{c.name:<24}  no figures: {', '.join(sorted(set(c.problems)))}")
             continue
         if c.name.startswith("plorvik"):
             base[c.group] = (f["median"], mem["median"])
         ref = base.get(c.group)
         ratio_f = f"{f['median'] / ref[0]:.2f}" if ref else "-"
         ratio_m = f"{mem['median'] / ref[1]:.2f}" if ref else "-"
-        failed = f"  ({len(c.failures)} runs failed)" if c.failures else ""
+        failed = "".join(f"  ({n} runs: {why})" for why, n in collections.Counter(c.problems).items())
         print(f"{c.name:<24}{f['median']:>10.1f}{f['q1']:>8.1f}..{f['q3']:<7.1f}"
               f"{f['min']:>8.1f}..{f['max']:<7.1f}{m['median']:>9.1f}{ratio_f:>11}"
               f"{mem['median']:>9.1f}{ratio_m:>11}  {c.memory_note or 'process tree'}{failed}")
@@ -259,11 +283,16 @@ def main():
     parser.add_argument("--settle", type=int, default=300,
                         help="ms a picture must stay unchanged to be final (default 300)")
     args = parser.parse_args()
+    # A stopped run still ends its display and its wineserver: turn SIGTERM into the
+    # SystemExit that the clean-up blocks below see.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
 
-    notes = []
+    # Other work on the machine slows every contender; the load shows how quiet it was.
+    notes = [f"load average at start {load_average()}"]
     workdir = tempfile.mkdtemp(prefix="plorvik-bench-")
     try:
         with XSession() as session:
+            park_pointer(session)
             wine = Wine(session) if args.only in (None, "windows") else None
             if wine:
                 print("Preparing a fresh WINEPREFIX (wineboot --init) ...", flush=True)
@@ -289,6 +318,7 @@ def main():
             finally:
                 if wine:
                     wine.__exit__(None, None, None)
+        notes.append(f"load average at end {load_average()} ({os.cpu_count()} CPUs)")
         report(field, args.reps, args.settle, notes)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
