@@ -68,11 +68,11 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
     set_colour(cr, kCurve);
     cairo_set_line_width(cr, kCurveWidth);
     cairo_stroke(cr);
-    for (const plot::Marker& m : scene.markers) {
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, m.at.x, m.at.y, kMarkerRadius, 0, 2 * G_PI);
+    // Dot by dot: one fill of many overlapping dots costs cairo far more than many fills.
+    for (const plot::Point& dot : plot::marker_dots(scene)) {
+        cairo_arc(cr, dot.x, dot.y, kMarkerRadius, 0, 2 * G_PI);
+        cairo_fill(cr);
     }
-    cairo_fill(cr);
     if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
         cairo_arc(cr, scene.markers[*m].at.x, scene.markers[*m].at.y, kHighlightRadius, 0, 2 * G_PI);
         cairo_set_line_width(cr, kHighlightWidth);

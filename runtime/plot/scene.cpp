@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include "style.h"
 
@@ -156,6 +157,19 @@ Scene build_scene(const Series& series, Size area, const MeasureText& measure)
     }
     if (!run.empty()) scene.curves.push_back(std::move(run));
     return scene;
+}
+
+std::vector<Point> marker_dots(const Scene& scene)
+{
+    std::vector<Point> dots;
+    std::unordered_set<std::uint64_t> taken;
+    for (const Marker& m : scene.markers) {
+        // Markers lie inside the area, whose sides are far below 2^32 pixels.
+        const auto column = static_cast<std::uint32_t>(std::lround(std::max(0.0, m.at.x)));
+        const auto row = static_cast<std::uint32_t>(std::lround(std::max(0.0, m.at.y)));
+        if (taken.insert(std::uint64_t{column} << 32 | row).second) dots.push_back(m.at);
+    }
+    return dots;
 }
 
 }  // namespace plot

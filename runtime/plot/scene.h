@@ -66,4 +66,9 @@ struct Scene {
 // which is broken where they stand.
 Scene build_scene(const Series& series, Size area, const MeasureText& measure);
 
+// Where to draw the markers' dots: one per whole-pixel position, in sample order. Data
+// denser than the screen (a million samples) would otherwise put a million overlapping
+// dots in front of the painter, which cairo takes minutes to fill.
+std::vector<Point> marker_dots(const Scene& scene);
+
 }  // namespace plot

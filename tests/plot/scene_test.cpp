@@ -127,4 +127,27 @@ TEST(Scene, DegenerateDataStillGivesAGraph)
     }
 }
 
+// A million samples on a 640 px wide plot used to reach the painter as a million
+// overlapping dots, which cairo took minutes to fill: the window froze.
+TEST(Scene, DotsAreOnePerPixelHoweverDenseTheData)
+{
+    const plot::Scene sparse = plot::build_scene(parabola().series(), {640, 430}, measure);
+    EXPECT_EQ(plot::marker_dots(sparse).size(), sparse.markers.size());
+
+    Data dense;
+    for (int i = 0; i < 1'000'000; ++i) {
+        dense.x.push_back(i / 1e6);
+        dense.y.push_back(-10 * dense.x.back() * dense.x.back());
+    }
+    const plot::Scene s = plot::build_scene(dense.series(), {640, 430}, measure);
+    ASSERT_EQ(s.markers.size(), 1'000'000u);
+    const std::vector<plot::Point> dots = plot::marker_dots(s);
+    // The curve crosses the plot once: a few pixels per column at most.
+    EXPECT_LT(dots.size(), 4 * 640u);
+    // The first and last samples' pixels keep their dots.
+    EXPECT_EQ(dots.front().x, s.markers.front().at.x);
+    EXPECT_LT(std::abs(dots.back().x - s.markers.back().at.x), 1);
+    EXPECT_LT(std::abs(dots.back().y - s.markers.back().at.y), 1);
+}
+
 }  // namespace

@@ -1,0 +1,86 @@
+// Calls XYGraphPopup, through the real run-time and GTK, with the data of one extreme case
+// named on the command line. Linked like plorvik (--wrap=main), so this main runs after
+// GTK has started. Exits with XYGraphPopup's status negated: 0 once the graph was shown
+// and dismissed, 1 to 4 for an error code, 64 for an unknown case.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graph_popup.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+
+struct Case {
+    std::vector<double> x, y;
+    std::string title = "extreme";
+};
+
+// y = -10 x^2 over [0, 1) with n samples.
+Case parabola(int n)
+{
+    Case c;
+    for (int i = 0; i < n; ++i) {
+        const double x = static_cast<double>(i) / n;
+        c.x.push_back(x);
+        c.y.push_back(-10 * x * x);
+    }
+    return c;
+}
+
+Case points(std::vector<double> x, std::vector<double> y)
+{
+    return Case{std::move(x), std::move(y)};
+}
+
+const std::map<std::string, std::function<Case()>> kCases = {
+    {"one point", [] { return points({1}, {2}); }},
+    {"two points", [] { return points({0, 1}, {0, -1}); }},
+    {"a million points", [] { return parabola(1'000'000); }},
+    {"all equal", [] { return points({3, 3, 3, 3}, {-7, -7, -7, -7}); }},
+    {"all zero, signs mixed", [] { return points({0.0, -0.0, 0.0}, {-0.0, 0.0, -0.0}); }},
+    {"all NaN", [] { return points({kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}); }},
+    {"all infinite", [] { return points({kInf, -kInf, kInf}, {-kInf, kInf, kInf}); }},
+    {"NaN and infinities among numbers", [] { return points({0, 1, kNaN, 3, 4, kInf, 6, -kInf, 8},
+                                                            {0, -1, 2, kNaN, -4, 5, -kInf, 7, -8}); }},
+    {"subnormals", [] { return points({kTiny, 2 * kTiny, 3 * kTiny, 4 * kTiny}, {-kTiny, kTiny, -3 * kTiny, 0}); }},
+    {"smallest normals", [] { return points({DBL_MIN, 2 * DBL_MIN, 3 * DBL_MIN}, {-DBL_MIN, 0, DBL_MIN}); }},
+    {"largest doubles", [] { return points({-DBL_MAX, 0, DBL_MAX}, {DBL_MAX, -DBL_MAX, DBL_MAX}); }},
+    {"largest and smallest together", [] { return points({-DBL_MAX, kTiny, DBL_MAX}, {kTiny, DBL_MAX, -kTiny}); }},
+    {"huge offset, tiny spread", [] { return points({1e300, std::nextafter(1e300, kInf), std::nextafter(std::nextafter(1e300, kInf), kInf)},
+                                                    {-1e-300, -1e-300, std::nextafter(-1e-300, 0.0)}); }},
+    {"a megabyte title", [] { Case c = parabola(100); c.title = "extreme " + std::string(1 << 20, 'x'); return c; }},
+    {"empty title", [] { Case c = parabola(100); c.title = ""; return c; }},
+    {"invalid UTF-8 title", [] { Case c = parabola(100); c.title = "extreme \xff\xfe \xc3( \xed\xa0\x80 end"; return c; }},
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CASE | --list\n", argv[0]);
+        return 64;
+    }
+    const std::string name = argv[1];
+    if (name == "--list") {
+        for (const auto& [case_name, make] : kCases) std::printf("%s\n", case_name.c_str());
+        return 0;
+    }
+    const auto found = kCases.find(name);
+    if (found == kCases.end()) {
+        std::fprintf(stderr, "%s: no case named '%s'\n", argv[0], name.c_str());
+        return 64;
+    }
+    const Case c = found->second();
+    return -XYGraphPopup(c.title.c_str(), c.x.data(), c.y.data(), static_cast<int>(c.x.size()), kTypeDouble,
+                         kTypeDouble);
+}
