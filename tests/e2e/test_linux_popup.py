@@ -1,18 +1,19 @@
 """plorvik on a virtual X display with a window manager, used as a person uses it."""
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from xsession import XSession, finish, wait_for  # noqa: E402
+from popup_case import TITLE, PopupCase  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
-TITLE = "y tegen x"
 
 
-class PopupTest(unittest.TestCase):
+class PopupTest(PopupCase):
     @classmethod
     def setUpClass(cls):
         # Large enough for the window at scale 2 with the frame around it.
@@ -23,34 +24,8 @@ class PopupTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.x.__exit__(None, None, None)
 
-    def setUp(self):
-        self.procs = []
-
-    def tearDown(self):
-        # A failed case must not leave its window for the next case to find.
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-
-    def launch(self, *args, env=None):
-        proc = self.x.start([PLORVIK, *args], env=env)
-        self.procs.append(proc)
-        window = self.x.find_window(TITLE, proc=proc)
-        wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
-        return proc, window
-
-    def shot(self, window, name):
-        path = os.path.join(self.shots, name + ".png")
-        # The first frame may still be on its way when the window maps.
-        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(window, path))),
-                 10, f"no falling curve in {path}")
-        return graph_image.load(path)
-
-    def assert_ended_cleanly(self, proc):
-        status, err = finish(proc)
-        self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
-        self.assertEqual(err, "")
+    def command(self, *args):
+        return [PLORVIK, *args]
 
     def test_shows_the_parabola_in_a_dialog_named_plorvik(self):
         proc, window = self.launch()
@@ -71,13 +46,7 @@ class PopupTest(unittest.TestCase):
             with self.subTest(way=way):
                 proc, window = self.launch()
                 self.shot(window, "dismiss")
-                if way == "OK button":
-                    _, _, w, h = self.x.geometry(window)
-                    self.x.click(window, w - 45, h - 20)
-                elif way == "close button":
-                    self.x.close(window)
-                else:
-                    self.x.key(window, way)
+                self.dismiss(window, way)
                 self.assert_ended_cleanly(proc)
 
     def test_arguments_change_nothing(self):
@@ -109,7 +78,7 @@ class PopupTest(unittest.TestCase):
 
     def test_two_at_once_each_show_their_own(self):
         first, _ = self.launch()
-        second = self.x.start([PLORVIK])
+        second = self.x.start(self.command())
         self.procs.append(second)
         windows = wait_for(lambda: len(self.x.windows(TITLE)) == 2 and self.x.windows(TITLE), 20,
                            "the second plorvik showed no window of its own")
@@ -126,7 +95,6 @@ class NoDisplayTest(unittest.TestCase):
                  "unreachable": (dict(env, DISPLAY=":31999"), "plorvik: cannot open display ':31999'")}
         for name, (case_env, start) in cases.items():
             with self.subTest(display=name):
-                import subprocess
                 run = subprocess.run([PLORVIK], env=case_env, capture_output=True, text=True, timeout=20)
                 self.assertEqual(run.returncode, 255)
                 lines = run.stderr.splitlines()

@@ -15,10 +15,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from xsession import XSession, finish, wait_for  # noqa: E402
+from popup_case import TITLE, PopupCase  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
-TITLE = "y tegen x"
 HINT = "Point at the curve, or use the arrow keys, to read its samples."
 DESCRIPTION = "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -136,7 +136,7 @@ class Rings:
         return None
 
 
-class ReadoutTest(unittest.TestCase):
+class ReadoutTest(PopupCase):
     @classmethod
     def setUpClass(cls):
         cls.x = XSession(size="1024x768x24").__enter__()
@@ -164,15 +164,8 @@ class ReadoutTest(unittest.TestCase):
             else:
                 os.environ[key] = value
 
-    def setUp(self):
-        self.procs = []
-
-    def tearDown(self):
-        # A failed case must not leave its window for the next case to find.
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
+    def command(self, *args):
+        return [PLORVIK, *args]
 
     # -- the program, as a person uses it ---------------------------------------------------
 
@@ -180,16 +173,9 @@ class ReadoutTest(unittest.TestCase):
         """Starts plorvik on the accessibility bus with the pointer out of its way, and
         waits for its first frame and for it to show up on the bus."""
         self.x.run(["xdotool", "mousemove", "0", "0"])
-        proc = subprocess.Popen([PLORVIK], env=self.bus.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-        self.procs.append(proc)
-        self.window = self.x.find_window(TITLE, proc=proc)
-        wait_for(lambda: self.x.geometry(self.window)[2] > 100, 10, "the window was never sized")
-        path = os.path.join(self.shots, "start.png")
-        # The first frame may still be on its way when the window maps.
-        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(self.window, path))),
-                 10, f"no falling curve in {path}")
-        self.start = graph_image.load(path)
+        proc, self.window = super().launch(popen=lambda argv, env: subprocess.Popen(
+            argv, env=self.bus.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        self.start = self.shot(self.window, "start")
         self.rings = Rings(self.start)
         self.app, self.chart, self.label = self.accessible_parts(proc)
         return proc
@@ -202,11 +188,6 @@ class ReadoutTest(unittest.TestCase):
 
     def point(self, at):
         self.x.run(["xdotool", "mousemove", "--window", str(self.window), str(round(at[0])), str(round(at[1]))])
-
-    def assert_ended_cleanly(self, proc):
-        status, err = finish(proc)
-        self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
-        self.assertEqual(err, "")
 
     # -- where the samples are drawn, and the ring ------------------------------------------
 

@@ -14,16 +14,22 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from xsession import XSession, finish, wait_for  # noqa: E402
+from popup_case import PopupCase  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
-TITLE = "y tegen x"
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 # Below the graph at 96 DPI: the readout line and the button row.
 GRAPH_BOTTOM_GAP = 61
 
 
-class WindowsPopupTest(unittest.TestCase):
+class WindowsPopupTest(PopupCase):
+    # wine can take its time over a first start in a prefix, and over its frames.
+    window_timeout = 60
+    frame_timeout = 15
+    exit_timeout = 30
+    ok_button = (48, 22)
+
     @classmethod
     def setUpClass(cls):
         # Large enough for the window at 144 DPI with the frame around it.
@@ -54,36 +60,11 @@ class WindowsPopupTest(unittest.TestCase):
             raise RuntimeError(f"{argv} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
 
-    def setUp(self):
-        self.procs = []
+    def command(self, *args):
+        return ["wine", PLORVIK, *args]
 
-    def tearDown(self):
-        # A failed case must not leave its window for the next case to find.
-        for proc in self.procs:
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-
-    def launch(self, *args):
-        proc = self.x.start(["wine", PLORVIK, *args], env=self.wine_env)
-        self.procs.append(proc)
-        # wine can take its time over a first start in a prefix.
-        window = self.x.find_window(TITLE, timeout=60, proc=proc)
-        wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
-        return proc, window
-
-    def shot(self, window, name):
-        """The window's picture once it shows the falling curve. An .exe that wine cannot
-        run also ends with status 0, so every case looks at the window first."""
-        path = os.path.join(self.shots, name + ".png")
-        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(window, path))),
-                 15, f"no falling curve in {path}")
-        return graph_image.load(path)
-
-    def assert_ended_cleanly(self, proc):
-        status, err = finish(proc, timeout=30)
-        self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
-        self.assertEqual(err, "")
+    def launch(self, *args, env=None, popen=None):
+        return super().launch(*args, env=dict(self.wine_env, **(env or {})), popen=popen)
 
     def test_shows_the_parabola_with_labels_ok_and_icon(self):
         proc, window = self.launch()
@@ -105,13 +86,7 @@ class WindowsPopupTest(unittest.TestCase):
             with self.subTest(way=way):
                 proc, window = self.launch()
                 self.shot(window, "dismiss")
-                if way == "OK button":
-                    _, _, w, h = self.x.geometry(window)
-                    self.x.click(window, w - 48, h - 22)
-                elif way == "close button":
-                    self.x.close(window)
-                else:
-                    self.x.key(window, way)
+                self.dismiss(window, way)
                 self.assert_ended_cleanly(proc)
 
     def test_odd_arguments_change_nothing(self):
