@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from popup_case import TITLE, PopupCase  # noqa: E402
-from xsession import XSession, wait_for  # noqa: E402
+from xsession import XSession, stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 HINT = "Point at the curve, or use the arrow keys, to read its samples."
@@ -89,15 +89,8 @@ class AccessibilityBus:
         return result.stdout
 
     def __exit__(self, *exc):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                # The launcher takes its accessibility bus and registry down with it.
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        # The launcher takes its accessibility bus and registry down with it.
+        stop(reversed(self.procs))
             try:
                 os.killpg(proc.pid, 9)  # whatever of its own group outlived it
             except (ProcessLookupError, PermissionError):

@@ -52,14 +52,7 @@ class XSession:
         return "window id" in out
 
     def __exit__(self, *exc):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+        stop(reversed(self.procs))
         if self.window_manager:
             shutil.rmtree(self.config_home, ignore_errors=True)
 
@@ -122,6 +115,18 @@ class XSession:
     def click(self, window, x, y, button=1):
         """Clicks at (x, y) inside the window."""
         self.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button)])
+
+
+def stop(procs):
+    """Terminates each process still running, and kills any that does not end within 5 s."""
+    for proc in procs:
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
 
 
 def wait_for(condition, timeout, message, interval=0.05):

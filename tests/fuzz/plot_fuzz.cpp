@@ -1,0 +1,184 @@
+// libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
+// nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and every
+// property a painter or reader relies on is checked; a broken one aborts with a message.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plot/readout.h"
+#include "plot/scene.h"
+#include "plot/ticks.h"
+
+namespace {
+
+void check(bool ok, const char* what, double a = 0, double b = 0)
+{
+    if (ok) return;
+    std::fprintf(stderr, "plot_fuzz: %s (%.17g, %.17g)\n", what, a, b);
+    std::abort();
+}
+
+// Reads the input as a stream of values. A double is either one of the awkward values
+// below, picked by a small tag byte, or eight raw bytes: NaNs, infinities and subnormals
+// come both ways.
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool empty() const { return pos_ >= size_; }
+
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() | byte() << 8); }
+
+    double number()
+    {
+        static constexpr double kAwkward[] = {0.0, -0.0, 1, -1, 0.5, 1e-300, -1e300, DBL_MAX, -DBL_MAX,
+                                              DBL_MIN, 5e-324, -5e-324, INFINITY, -INFINITY, NAN,
+                                              0.1, 2.5, 1e7, 1e-5, 9.999999999999999e22, 1e308};
+        constexpr std::size_t kCount = sizeof kAwkward / sizeof kAwkward[0];
+        const std::uint8_t tag = byte();
+        if (tag < kCount * 4) return kAwkward[tag % kCount] * (tag / kCount % 2 ? 1 : 1 + 0x1p-52 * (tag / kCount));
+        double v = 0;
+        std::uint8_t raw[8] = {};
+        for (std::uint8_t& b : raw) b = byte();
+        std::memcpy(&v, raw, sizeof v);
+        return v;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+bool finite(plot::Point p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+void check_ticks(plot::Range range, int intervals)
+{
+    const plot::Ticks t = plot::nice_ticks(range, intervals);
+    check(std::isfinite(t.step) && t.step > 0, "step not finite and positive", t.step);
+    check(t.first < t.last, "fewer than two ticks", static_cast<double>(t.first), static_cast<double>(t.last));
+    check(t.count() <= std::max(intervals, 1) + 3 || t.count() <= 1003, "far more ticks than asked for",
+          static_cast<double>(t.count()), intervals);
+    for (std::int64_t i = t.first; i < t.last; ++i)
+        check(t.value(i) < t.value(i + 1), "ticks do not increase", t.value(i), t.value(i + 1));
+    check(t.value(t.first) <= range.lo || !std::isfinite(t.value(t.first - 1)), "ticks start above the data",
+          t.value(t.first), range.lo);
+    check(t.value(t.last) >= range.hi || !std::isfinite(t.value(t.last + 1)), "ticks end below the data",
+          t.value(t.last), range.hi);
+    for (std::int64_t i = t.first; i <= t.last; ++i) {
+        const std::string label = plot::tick_label(t, i);
+        check(!label.empty(), "empty tick label", t.value(i));
+        check(label != "-0", "tick label -0", t.value(i));
+        char* end = nullptr;
+        const double read = std::strtod(label.c_str(), &end);
+        check(*end == '\0' && std::isfinite(read), "tick label does not read as a number", t.value(i));
+        check(read != 0 || label == "0", "a zero tick label other than 0", t.value(i));
+        // The label names its own tick, not a neighbour.
+        check(std::abs(read - t.value(i)) <= t.step / 2, "tick label off by half a step or more", t.value(i), read);
+    }
+}
+
+void check_mapping(const plot::Mapping& m, double pixel_lo, double pixel_hi)
+{
+    check(std::isfinite(m.data_lo) && std::isfinite(m.data_hi) && m.data_lo < m.data_hi, "axis range not finite and wide",
+          m.data_lo, m.data_hi);
+    check(m.data_to_pixel(m.data_lo) == pixel_lo || std::abs(m.data_to_pixel(m.data_lo) - pixel_lo) < 1e-6,
+          "axis start off its edge", m.data_to_pixel(m.data_lo), pixel_lo);
+    check(std::abs(m.data_to_pixel(m.data_hi) - pixel_hi) < 1e-6, "axis end off its edge", m.data_to_pixel(m.data_hi),
+          pixel_hi);
+    for (double f : {0.0, 0.25, 0.5, 0.999, 1.0}) {
+        const double p = pixel_lo + f * (pixel_hi - pixel_lo);
+        const double back = m.data_to_pixel(m.pixel_to_data(p));
+        check(std::isfinite(back) && std::abs(back - p) <= 0.5, "pixel to data and back is off", p, back);
+    }
+}
+
+void check_scene(const plot::Series& series, plot::Size area, double char_width, double line_height, Input& in)
+{
+    const auto measure = [&](std::string_view text) {
+        check(!text.empty(), "an empty label measured");
+        return plot::Size{char_width * static_cast<double>(text.size()), line_height};
+    };
+    const plot::Scene s = plot::build_scene(series, area, measure);
+    check(s.plot.width >= 1 && s.plot.height >= 1, "plot smaller than a pixel", s.plot.width, s.plot.height);
+    check_mapping(s.x_map, s.plot.x, s.plot.right());
+    check_mapping(s.y_map, s.plot.bottom(), s.plot.y);
+    for (const auto* lines : {&s.grid, &s.axis_lines})
+        for (const plot::Segment& seg : *lines) check(finite(seg.a) && finite(seg.b), "line not finite", seg.a.x, seg.a.y);
+    for (const plot::Label& l : s.labels) {
+        check(!l.text.empty() && l.text != "-0", "bad label");
+        check(std::isfinite(l.box.x) && std::isfinite(l.box.y), "label box not finite", l.box.x, l.box.y);
+    }
+    std::size_t plottable = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) plottable += std::isfinite(series.x[i]) && std::isfinite(series.y[i]);
+    check(s.markers.size() == plottable, "a marker per plottable sample", static_cast<double>(s.markers.size()),
+          static_cast<double>(plottable));
+    std::size_t on_curves = 0;
+    for (const auto& curve : s.curves) {
+        check(!curve.empty(), "empty curve");
+        for (const plot::Point& p : curve) check(finite(p), "curve point not finite", p.x, p.y);
+        on_curves += curve.size();
+    }
+    check(on_curves == plottable, "curves hold every plottable sample");
+    const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
+    for (std::size_t m = 0; m < s.markers.size(); ++m) {
+        const plot::Marker& mk = s.markers[m];
+        check(finite(mk.at), "marker not finite", mk.at.x, mk.at.y);
+        check(mk.at.x >= s.plot.x - slack && mk.at.x <= s.plot.right() + slack && mk.at.y >= s.plot.y - slack &&
+                  mk.at.y <= s.plot.bottom() + slack,
+              "marker outside the plot", mk.at.x, mk.at.y);
+        check(plot::marker_of_sample(s, mk.index) == m, "marker_of_sample misses", static_cast<double>(m));
+    }
+    const auto dots = plot::marker_dots(s);
+    check(dots.size() <= s.markers.size() && (dots.empty() == s.markers.empty()), "dots do not match the markers");
+    for (const plot::Point& d : dots) check(finite(d), "dot not finite", d.x, d.y);
+
+    // The pointer anywhere, the keys in any order.
+    for (int n = 0; n < 4 && !in.empty(); ++n) {
+        const plot::Point at{in.number(), in.number()};
+        const auto near = plot::nearest_marker(s, at);
+        check(!near || *near < s.markers.size(), "nearest_marker out of range", at.x, at.y);
+        const bool inside = at.x >= s.plot.x && at.x <= s.plot.right() && at.y >= s.plot.y && at.y <= s.plot.bottom();
+        check(near.has_value() || !inside || s.markers.empty(), "nothing found inside the plot", at.x, at.y);
+    }
+    std::optional<std::size_t> chosen;
+    for (int n = 0; n < 8 && !in.empty(); ++n) {
+        chosen = plot::step_marker(s, chosen, static_cast<plot::Move>(in.byte() % 6));
+        check(chosen.has_value() != s.markers.empty(), "step_marker with and without markers");
+        check(!chosen || *chosen < s.markers.size(), "step_marker out of range");
+        if (chosen) plot::readout_text(series, s.markers[*chosen].index);
+    }
+    plot::describe(series);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Input in(data, size);
+    const int intervals = static_cast<int>(in.byte()) - 8;  // a few below 1 too
+    const double a = in.number(), b = in.number();
+    if (std::isfinite(a) && std::isfinite(b)) check_ticks({std::min(a, b), std::max(a, b)}, intervals);
+
+    // A drawing area as a toolkit allocates one, text as a font sets it.
+    const plot::Size area{static_cast<double>(in.u16() % 8192), static_cast<double>(in.u16() % 8192)};
+    const double char_width = 1 + in.byte() % 16, line_height = 1 + in.byte() % 40;
+    const std::size_t count = in.byte() % 64;
+    std::vector<double> x, y;
+    for (std::size_t i = 0; i < count && !in.empty(); ++i) {
+        x.push_back(in.number());
+        y.push_back(in.number());
+    }
+    check_scene({x, y}, area, char_width, line_height, in);
+    return 0;
+}
