@@ -91,6 +91,7 @@ class AccessibilityBus:
     def __exit__(self, *exc):
         # The launcher takes its accessibility bus and registry down with it.
         stop(reversed(self.procs))
+        for proc in self.procs:
             try:
                 os.killpg(proc.pid, 9)  # whatever of its own group outlived it
             except (ProcessLookupError, PermissionError):
