@@ -1,6 +1,9 @@
 // Linear maps between data values and pixel positions along one axis.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
+
 namespace plot {
 
 // Maps [data_lo, data_hi] onto [pixel_lo, pixel_hi]. For a y axis pixel_lo is the bottom
@@ -18,7 +21,8 @@ struct Mapping {
     double pixel_to_data(double p) const
     {
         const double t = (p - pixel_lo) / (pixel_hi - pixel_lo);
-        return (data_lo / 2 + t * (data_hi / 2 - data_lo / 2)) * 2;
+        // Rounding may take the far end of an axis ending at DBL_MAX past it, to infinity.
+        return std::clamp((data_lo / 2 + t * (data_hi / 2 - data_lo / 2)) * 2, -DBL_MAX, DBL_MAX);
     }
 };
 

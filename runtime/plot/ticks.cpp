@@ -47,7 +47,9 @@ Ticks nice_ticks(Range range, int max_intervals)
     // No step finer than doubles can tell apart at this magnitude, or neighbouring ticks
     // would round to the same value.
     const double magnitude = std::max(std::abs(range.lo), std::abs(range.hi));
-    const double raw = std::max(range.hi / n - range.lo / n, magnitude * kFinestStep);
+    // With one interval the width of a range spanning more than DBL_MAX overflows; no
+    // step can be larger than DBL_MAX anyway, and log10 below needs a finite value.
+    const double raw = std::min(std::max(range.hi / n - range.lo / n, magnitude * kFinestStep), DBL_MAX);
 
     // The smallest {1, 2, 2.5, 5} x 10^k that is at least raw; log10 may be off by one
     // near powers of ten, so the decades on either side are tried too.

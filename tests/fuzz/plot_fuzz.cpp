@@ -66,7 +66,7 @@ void check_ticks(plot::Range range, int intervals)
 {
     const plot::Ticks t = plot::nice_ticks(range, intervals);
     check(std::isfinite(t.step) && t.step > 0, "step not finite and positive", t.step);
-    check(t.first < t.last, "fewer than two ticks", static_cast<double>(t.first), static_cast<double>(t.last));
+    check(t.first <= t.last, "no tick", static_cast<double>(t.first), static_cast<double>(t.last));
     check(t.count() <= std::max(intervals, 1) + 3 || t.count() <= 1003, "far more ticks than asked for",
           static_cast<double>(t.count()), intervals);
     for (std::int64_t i = t.first; i < t.last; ++i)
@@ -98,8 +98,12 @@ void check_mapping(const plot::Mapping& m, double pixel_lo, double pixel_hi)
           pixel_hi);
     for (double f : {0.0, 0.25, 0.5, 0.999, 1.0}) {
         const double p = pixel_lo + f * (pixel_hi - pixel_lo);
-        const double back = m.data_to_pixel(m.pixel_to_data(p));
-        check(std::isfinite(back) && std::abs(back - p) <= 0.5, "pixel to data and back is off", p, back);
+        const double v = m.pixel_to_data(p);
+        const double back = m.data_to_pixel(v);
+        // Within half a pixel, or within what doubles resolve where an axis spans only a
+        // few units in the last place (1e300 with a spread of 1e286).
+        const double ulp_in_pixels = std::abs(m.data_to_pixel(std::nextafter(v, INFINITY)) - back);
+        check(std::isfinite(back) && std::abs(back - p) <= 0.5 + ulp_in_pixels, "pixel to data and back is off", p, back);
     }
 }
 

@@ -127,6 +127,14 @@ TEST(Scene, DegenerateDataStillGivesAGraph)
     }
 }
 
+// Found by tests/fuzz: an axis from -1e308 to DBL_MAX read its far end back as infinity.
+TEST(Scene, PixelToDataStaysFiniteAtAnAxisEndingAtDblMax)
+{
+    const plot::Mapping m{-1e308, DBL_MAX, 0, 1};
+    EXPECT_EQ(m.pixel_to_data(1), DBL_MAX);
+    EXPECT_EQ(m.pixel_to_data(0), -1e308);
+}
+
 // A million samples on a 640 px wide plot used to reach the painter as a million
 // overlapping dots, which cairo took minutes to fill: the window froze.
 TEST(Scene, DotsAreOnePerPixelHoweverDenseTheData)
