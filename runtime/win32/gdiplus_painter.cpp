@@ -88,32 +88,6 @@ void stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments
     for (const plot::Segment& s : segments) g.DrawLine(&pen, point(s.a), point(s.b));
 }
 
-// A memory DC holding a device-independent bitmap as large as the window's client area.
-class BackBuffer {
-public:
-    BackBuffer(HDC target, int width, int height)
-        : dc_(::CreateCompatibleDC(target)), bitmap_(::CreateCompatibleBitmap(target, width, height))
-    {
-        if (dc_ != nullptr && bitmap_ != nullptr) old_ = ::SelectObject(dc_, bitmap_);
-    }
-    ~BackBuffer()
-    {
-        if (old_ != nullptr) ::SelectObject(dc_, old_);
-        if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
-        if (dc_ != nullptr) ::DeleteDC(dc_);
-    }
-    BackBuffer(const BackBuffer&) = delete;
-    BackBuffer& operator=(const BackBuffer&) = delete;
-
-    bool ok() const { return old_ != nullptr; }
-    HDC dc() const { return dc_; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_ = nullptr;
-};
-
 void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, std::optional<std::size_t> highlight)
 {
     using namespace plot::style;
@@ -161,6 +135,36 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
 
 }  // namespace
 
+// A memory DC holding a bitmap as large as the window's client area.
+class GdiplusPainter::Buffer {
+public:
+    Buffer(HDC target, int width, int height)
+        : width_(width), height_(height), dc_(::CreateCompatibleDC(target)),
+          bitmap_(::CreateCompatibleBitmap(target, width, height))
+    {
+        if (dc_ != nullptr && bitmap_ != nullptr) old_ = ::SelectObject(dc_, bitmap_);
+    }
+    ~Buffer()
+    {
+        if (old_ != nullptr) ::SelectObject(dc_, old_);
+        if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
+        if (dc_ != nullptr) ::DeleteDC(dc_);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    bool ok() const { return old_ != nullptr; }
+    bool fits(int width, int height) const { return width == width_ && height == height_; }
+    HDC dc() const { return dc_; }
+
+private:
+    int width_;
+    int height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_ = nullptr;
+};
+
 GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
 {
     font_->family = pick_family();
@@ -178,15 +182,21 @@ GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
 
 GdiplusPainter::~GdiplusPainter() = default;
 
-plot::Scene GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::Series& series,
-                                  std::optional<std::size_t> highlight, bool focus)
+const plot::Scene& GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::Series& series,
+                                         std::optional<std::size_t> highlight, bool focus)
 {
-    const plot::Size area{width / scale, height / scale};
-    plot::Scene scene;
-    BackBuffer buffer(dc, std::max(1, width), std::max(1, height));
-    if (!buffer.ok()) return scene;
-    {
-        gp::Graphics g(buffer.dc());
+    const int buffer_width = std::max(1, width);
+    const int buffer_height = std::max(1, height);
+    const Drawn wanted{width, height, scale, &series, highlight};
+    if (buffer_ == nullptr || wanted != drawn_) {
+        if (buffer_ == nullptr || !buffer_->fits(buffer_width, buffer_height))
+            buffer_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
+        if (!buffer_->ok()) {
+            buffer_.reset();
+            scene_ = {};
+            return scene_;
+        }
+        gp::Graphics g(buffer_->dc());
         g.Clear(colour(plot::style::kBackground));
         g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
 
@@ -199,15 +209,17 @@ plot::Scene GdiplusPainter::paint(HDC dc, int width, int height, double scale, c
                             gp::StringFormat::GenericTypographic(), &box);
             return plot::Size{box.Width, box.Height};
         };
-        scene = plot::build_scene(series, area, measure);
-        draw_scene(g, scene, font, highlight);
+        scene_ = plot::build_scene(series, plot::Size{width / scale, height / scale}, measure);
+        draw_scene(g, scene_, font, highlight);
+        drawn_ = wanted;
     }
+    ::BitBlt(dc, 0, 0, buffer_width, buffer_height, buffer_->dc(), 0, 0, SRCCOPY);
+    // On the window, not in the buffer: the focus comes and goes without a new picture.
     if (focus) {
         RECT inside{1, 1, width - 1, height - 1};
-        ::DrawFocusRect(buffer.dc(), &inside);
+        ::DrawFocusRect(dc, &inside);
     }
-    ::BitBlt(dc, 0, 0, width, height, buffer.dc(), 0, 0, SRCCOPY);
-    return scene;
+    return scene_;
 }
 
 }  // namespace backend

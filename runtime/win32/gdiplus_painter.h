@@ -25,13 +25,28 @@ public:
     // Draws the graph of `series` over `width` x `height` device pixels of `dc`, at `scale`
     // device pixels per logical pixel, with a ring around the marker of sample `highlight`
     // if it has one and a focus rectangle if `focus` is set, and returns the scene it drew.
-    // It is drawn in a back buffer and copied to `dc` in one go.
-    plot::Scene paint(HDC__* dc, int width, int height, double scale, const plot::Series& series,
-                      std::optional<std::size_t> highlight, bool focus);
+    // It is drawn in a back buffer and copied to `dc` in one go. The buffer is kept: while
+    // the size, scale, series (the same object, taken to hold the same data) and highlight
+    // stay as they were, painting again only copies it and draws the focus rectangle.
+    const plot::Scene& paint(HDC__* dc, int width, int height, double scale, const plot::Series& series,
+                             std::optional<std::size_t> highlight, bool focus);
 
 private:
     struct Font;
+    class Buffer;
+    // What the kept buffer shows.
+    struct Drawn {
+        int width = 0;
+        int height = 0;
+        double scale = 0;
+        const plot::Series* series = nullptr;
+        std::optional<std::size_t> highlight;
+        bool operator==(const Drawn&) const = default;
+    };
     std::unique_ptr<Font> font_;
+    std::unique_ptr<Buffer> buffer_;
+    Drawn drawn_;
+    plot::Scene scene_;
 };
 
 }  // namespace backend

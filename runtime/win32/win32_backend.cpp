@@ -199,6 +199,8 @@ HICON load_icon(int size)
 
 // Screen readers see the graph as a chart named by the window's title and described by
 // its data: Dynamic Annotation (IAccPropServices) on the graph's own accessible object.
+// Made on the graph's first WM_GETOBJECT, which is how any screen reader first reaches it:
+// made at start, it would start COM and load oleacc before the first frame.
 class Annotation {
 public:
     Annotation(HWND graph, const std::wstring& name, const std::wstring& description) : graph_(graph)
@@ -263,6 +265,8 @@ struct Popup {
     HFONT font = nullptr;             // the readout's and OK's
     HBRUSH background = nullptr;      // around the controls, so that it matches the graph
     UINT dpi = kDefaultDpi;
+    std::wstring accessible_name;         // the window's title
+    std::wstring accessible_description;  // what the data is
     std::optional<Annotation> annotation;
     std::optional<plot::Scene> scene;   // as last drawn: what the pointer is over
     std::optional<std::size_t> chosen;  // sample being read, by index in the series
@@ -379,6 +383,11 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case WM_UPDATEUISTATE:
         ::InvalidateRect(window, nullptr, FALSE);
         break;
+    case WM_GETOBJECT:
+        // Annotated before DefWindowProc hands out the system's accessible object.
+        if (!popup->annotation)
+            popup->annotation.emplace(window, popup->accessible_name, popup->accessible_description);
+        break;
     case WM_DESTROY:
         if (popup->annotation) popup->annotation->clear();
         break;
@@ -445,6 +454,13 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_CREATE:
         if (!make_children(*popup)) return -1;
         set_dpi(*popup, dpi_of(window));
+        {
+            // Placed while the window is still hidden. Left to the WM_SIZE of its first
+            // showing, each child would be moved, and so painted, once more while visible.
+            RECT client;
+            ::GetClientRect(window, &client);
+            lay_out(*popup, client.right, client.bottom);
+        }
         return 0;
     case WM_SIZE:
         lay_out(*popup, LOWORD(lparam), HIWORD(lparam));
@@ -614,15 +630,16 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
 
     Popup popup(series);
     popup.background = ::CreateSolidBrush(rgb(plot::style::kBackground));
-    const std::wstring wide_title = widen(title);
+    popup.accessible_name = widen(title);
+    popup.accessible_description = widen(plot::describe(series));
     const SIZE initial = window_size_for(plot::style::kWindowWidth, plot::style::kWindowHeight, system_dpi());
-    HWND window = ::CreateWindowExW(kWindowExStyle, kWindowClass, wide_title.c_str(), kWindowStyle, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr, instance, &popup);
+    HWND window = ::CreateWindowExW(kWindowExStyle, kWindowClass, popup.accessible_name.c_str(), kWindowStyle,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr, instance,
+                                    &popup);
     if (window == nullptr) {
         why = failure("cannot create the graph window");
         return kPopupNoWindow;
     }
-    popup.annotation.emplace(popup.graph, wide_title, widen(plot::describe(series)));
     // Only now is the monitor known, and with it the DPI to size the window for.
     size_and_centre(window, popup.dpi);
     ::ShowWindow(window, SW_SHOWNORMAL);
