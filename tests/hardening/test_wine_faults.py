@@ -1,0 +1,91 @@
+"""plorvik.exe under wine when its window is killed from outside, and 50 launches in a row
+in one wine prefix. One fresh prefix serves the whole file, since wineboot takes a while."""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from xsession import XSession, finish  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+TITLE = "y tegen x"
+LAUNCHES = int(os.environ.get("PLORVIK_LAUNCHES", "50"))
+# Far above the 0.8-2 s measured: only a guard against a hang.
+HANG_GUARD = 20
+
+
+class WineFaultTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession().__enter__()
+        cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-hardening-")
+        cls.env = dict(cls.x.env, WINEPREFIX=cls.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
+        try:
+            subprocess.run(["wineboot", "--init"], env=cls.env, capture_output=True, timeout=240, check=True)
+            subprocess.run(["wineserver", "-w"], env=cls.env, capture_output=True, timeout=120, check=True)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=cls.env, capture_output=True)
+        cls.x.__exit__(None, None, None)
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def launch(self):
+        proc = subprocess.Popen(["wine", PLORVIK], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.communicate()))
+        return proc, self.x.find_window(TITLE, proc=proc, timeout=60)
+
+    def test_a_killed_window_ends_the_program(self):
+        cases = {
+            # The X connection closed: Xlib's own handler in wine's X11 driver ends the
+            # process, with "X connection to :N broken" or, by errno, a two-line "XIO: fatal
+            # IO error" message. plorvik.exe sees no X and cannot word it.
+            "xdotool windowkill": (lambda w: self.x.run(["xdotool", "windowkill", str(w)]), (1, 2)),
+            "xkill": (lambda w: self.x.run(["xkill", "-id", str(w)]), (1, 2)),
+            # The process ended by wine itself, as TerminateProcess: nothing of ours runs,
+            # and the status wine hands back is its own (seen: 1, and at times 0).
+            "wineserver -k": (lambda w: subprocess.run(["wineserver", "-k"], env=self.env, check=True), None),
+        }
+        for name, (kill, lines) in cases.items():
+            with self.subTest(kill=name):
+                proc, window = self.launch()
+                start = time.monotonic()
+                kill(window)
+                proc.wait(HANG_GUARD)
+                print(f"{name}: ended {time.monotonic() - start:.2f} s after the kill")
+                status, err = finish(proc)
+                if lines is None:
+                    self.assertEqual(err, "")
+                    continue
+                self.assertNotEqual(status, 0)
+                self.assertIn(len(err.splitlines()), lines, f"stderr: {err!r}")
+                subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+
+    def test_launch_and_dismiss_many_times(self):
+        cycles = []
+        for n in range(LAUNCHES):
+            start = time.monotonic()
+            proc, window = self.launch()
+            if n % 2:
+                self.x.close(window)
+            else:
+                self.x.key(window, "Escape")
+            status, err = finish(proc, timeout=30)
+            cycles.append(time.monotonic() - start)
+            self.assertEqual((status, err), (0, ""), f"launch {n + 1}")
+        print(f"{LAUNCHES} launches under wine in {sum(cycles):.1f} s; median {statistics.median(cycles):.2f} s, "
+              f"max {max(cycles):.2f} s")
+
+
+if __name__ == "__main__":
+    unittest.main()
