@@ -112,9 +112,9 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
     }
     gp::SolidBrush marker_brush(colour(kCurve));
     const auto diameter = static_cast<gp::REAL>(2 * kMarkerRadius);
-    for (const plot::Marker& m : scene.markers) {
-        g.FillEllipse(&marker_brush, static_cast<gp::REAL>(m.at.x - kMarkerRadius),
-                      static_cast<gp::REAL>(m.at.y - kMarkerRadius), diameter, diameter);
+    for (const plot::Point& at : plot::marker_dots(scene)) {
+        g.FillEllipse(&marker_brush, static_cast<gp::REAL>(at.x - kMarkerRadius),
+                      static_cast<gp::REAL>(at.y - kMarkerRadius), diameter, diameter);
     }
     if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
         gp::Pen ring(colour(kCurve), static_cast<gp::REAL>(kHighlightWidth));
