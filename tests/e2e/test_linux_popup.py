@@ -64,9 +64,9 @@ class PopupTest(PopupCase):
         self.shot(window, "before-resize")
         self.x.run(["xdotool", "windowsize", "--sync", str(window), "1000", "700"])
         wait_for(lambda: self.x.geometry(window)[2:] == (1000, 700), 10, "the window did not take its new size")
-        image = self.shot(window, "resized")
-        xs = [p[0] for p in graph_image.curve_pixels(image)]
-        self.assertGreater(max(xs), 800, "the curve did not follow the window to its new width")
+        # The window takes its new size before its new frame lands.
+        wait_for(lambda: max(p[0] for p in graph_image.curve_pixels(self.shot(window, "resized"))) > 800, 10,
+                 "the curve did not follow the window to its new width")
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 

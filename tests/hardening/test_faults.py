@@ -101,7 +101,8 @@ class FaultTest(unittest.TestCase):
             print(f"resize storm: {len(sizes) + 1} sizes in {time.monotonic() - start:.2f} s")
             if proc.poll() is not None:
                 self.fail(f"plorvik ended during the storm: {finish(proc)}")
-            wait_for(lambda: x.geometry(window)[2:] == final, 10, "the window did not settle at its final size")
+            # A busy machine may take a while to work through 500 repaints: a hang guard only.
+            wait_for(lambda: x.geometry(window)[2:] == final, 60, "the window did not settle at its final size")
             box = curve_box(self.settled_frame(x, window))
             # The same curve as before the storm, to the pixel give or take antialiasing.
             for got, want in zip(box, reference):
