@@ -1,27 +1,42 @@
 #!/usr/bin/python3
-"""Builds plorvik's Debian package from a built Linux tree into a temporary folder, then
-checks its files (dpkg-deb -c) and control fields (dpkg-deb -f). Prints every difference it
-finds, then exits 1 if there was any.
+"""Builds plorvik's Debian package as a packager does (preset deb, in a temporary folder),
+then checks it: its files (dpkg-deb -c) and control fields (dpkg-deb -f); lintian; the
+AppStream metainfo (appstreamcli); the manual page (man); the copyright file against
+LICENSE; the changelog; and that the Maintainer is set at configure time. Prints every
+difference it finds, then exits 1 if there was any.
 
-    /usr/bin/python3 tests/resources/check_deb.py build/linux [--cpack cpack] [--version 1.0.0]
+    /usr/bin/python3 tests/resources/check_deb.py SOURCE_DIR [--cmake cmake] [--version 1.0.0]
 """
 import argparse
 import glob
+import gzip
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 
 # Each file the package must hold, and whether it must be executable.
 EXPECTED_FILES = {
     "./usr/bin/plorvik": True,
-    "./usr/share/applications/plorvik.desktop": False,
+    "./usr/share/applications/invalid.plorvik.plorvik.desktop": False,
+    "./usr/share/metainfo/invalid.plorvik.plorvik.metainfo.xml": False,
+    "./usr/share/man/man1/plorvik.1.gz": False,
+    "./usr/share/doc/plorvik/copyright": False,
+    "./usr/share/doc/plorvik/changelog.gz": False,
     "./usr/share/icons/hicolor/16x16/apps/plorvik.png": False,
     "./usr/share/icons/hicolor/32x32/apps/plorvik.png": False,
     "./usr/share/icons/hicolor/48x48/apps/plorvik.png": False,
     "./usr/share/icons/hicolor/scalable/apps/plorvik.svg": False,
 }
+
+# lintian tags at warning or error that the package may carry, each with its reason. Empty:
+# any error or warning fails the test. Informational tags may stay, except hardening ones.
+LINTIAN_ALLOWED = {}
+
+# What a packager would set, to see that the Maintainer field and the changelog take it.
+PACKAGER = "A Packager <packager@example.org>"
 
 
 def run(command, **kwargs):
@@ -51,7 +66,7 @@ def check_contents(deb, failures):
             failures.append(f"contents: {path} is outside /usr")
 
 
-def check_fields(deb, version, failures):
+def check_fields(deb, version, maintainer, failures):
     fields = {}
     for name in ("Package", "Version", "Architecture", "Maintainer", "Section", "Depends",
                  "Description"):
@@ -59,10 +74,17 @@ def check_fields(deb, version, failures):
 
     architecture = run(["dpkg", "--print-architecture"]).strip()
     for name, expected in (("Package", "plorvik"), ("Version", version),
-                           ("Architecture", architecture), ("Maintainer", "plorvik developers"),
-                           ("Section", "science")):
+                           ("Architecture", architecture), ("Section", "science")):
         if fields[name] != expected:
             failures.append(f"control {name}: is {fields[name]!r}, should be {expected!r}")
+
+    if maintainer is None:
+        # The default is plainly a placeholder, in the reserved .invalid domain.
+        if not re.fullmatch(r"[^<>]+ <[^<>@ ]+@[^<>@ ]+\.invalid>", fields["Maintainer"]):
+            failures.append(f"control Maintainer: {fields['Maintainer']!r} is not a placeholder "
+                            "\"Name <address@....invalid>\"")
+    elif fields["Maintainer"] != maintainer:
+        failures.append(f"control Maintainer: is {fields['Maintainer']!r}, should be {maintainer!r}")
 
     # Depends is computed by dpkg-shlibdeps from the program's libraries: GTK 3 and the C++
     # run-time must be there, each with a version bound.
@@ -78,40 +100,162 @@ def check_fields(deb, version, failures):
     if not summary or len(fields["Description"].splitlines()) < 2:
         failures.append(f"control Description: {fields['Description']!r} lacks a summary line "
                         "and a longer text")
+    return fields
+
+
+def check_lintian(deb, failures):
+    result = subprocess.run(["lintian", "--pedantic", "--display-info", "--no-tag-display-limit", deb],
+                            capture_output=True, text=True)
+    if result.returncode not in (0, 1):  # 1: it found errors, listed below
+        failures.append(f"lintian exited {result.returncode}: {result.stderr.strip()}")
+    for line in result.stdout.splitlines():
+        match = re.match(r"([EWIPX]): \S+: (\S+)", line)
+        if not match:
+            continue
+        severity, tag = match.groups()
+        if tag.startswith("hardening-"):
+            failures.append(f"lintian: {line} (the package build must use dpkg-buildflags' hardening)")
+        elif severity in "EW" and tag not in LINTIAN_ALLOWED:
+            failures.append(f"lintian: {line}")
+
+
+def check_manual_page(root, failures):
+    page = os.path.join(root, "usr/share/man/man1/plorvik.1.gz")
+    result = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                            env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="0"))
+    if result.returncode != 0 or result.stderr:
+        failures.append(f"man --warnings -l: exited {result.returncode}: {result.stderr.strip()}")
+    text = re.sub(r".\x08", "", result.stdout)
+    for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "EXIT STATUS", "FILES"):
+        if not re.search(rf"^{heading}$", text, re.M):
+            failures.append(f"manual page: no {heading} section")
+    exits = text.partition("EXIT STATUS")[2]
+    for status in ("0", "1", "255"):
+        if not re.search(rf"^\s+{status}\s+\S", exits, re.M):
+            failures.append(f"manual page: exit status {status} is not described")
+
+
+def check_metainfo(root, failures):
+    paths = glob.glob(os.path.join(root, "usr/share/metainfo/*.metainfo.xml"))
+    if len(paths) != 1:
+        failures.append(f"metainfo: {len(paths)} files, should be 1")
+        return
+    path = paths[0]
+    result = subprocess.run(["appstreamcli", "validate", "--pedantic", "--no-net", "--no-color", path],
+                            capture_output=True, text=True)
+    reports = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+    if result.returncode != 0 or reports:
+        failures.append(f"appstreamcli validate: exited {result.returncode}: {' | '.join(reports)}")
+    # The id names the desktop entry, as software centres match them.
+    component = ElementTree.parse(path).getroot()
+    component_id = component.findtext("id")
+    desktop = f"{component_id}.desktop"
+    if os.path.basename(path) != f"{component_id}.metainfo.xml":
+        failures.append(f"metainfo: {os.path.basename(path)} is not named after its id {component_id!r}")
+    if not os.path.isfile(os.path.join(root, "usr/share/applications", desktop)):
+        failures.append(f"metainfo: the package has no desktop entry {desktop} for id {component_id!r}")
+    if component.findtext("launchable") != desktop:
+        failures.append(f"metainfo: launchable is {component.findtext('launchable')!r}, should be {desktop!r}")
+    if component.findtext("project_license") != "MIT":
+        failures.append(f"metainfo: project_license is {component.findtext('project_license')!r}")
+
+
+def words(text):
+    return " ".join(text.replace(" .\n", "\n").split())
+
+
+def check_copyright(root, source, failures):
+    with open(os.path.join(root, "usr/share/doc/plorvik/copyright")) as f:
+        copyright_file = f.read()
+    with open(os.path.join(source, "LICENSE")) as f:
+        licence = f.read()
+    if not copyright_file.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"):
+        failures.append("copyright: not in the machine-readable format (no Format: line first)")
+    # The licence's text in the copyright file is LICENSE's, word for word.
+    paragraphs = copyright_file.split("\n\n")
+    body = next((p.partition("\n")[2] for p in paragraphs if p.startswith("License: Expat\n")), "")
+    if words(body) != words(licence[licence.index("Permission"):]):
+        failures.append("copyright: its License: Expat text differs from LICENSE")
+    holder = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+    if f"Copyright: {holder}" not in copyright_file:
+        failures.append(f"copyright: no 'Copyright: {holder}' as in LICENSE")
+
+
+def check_changelog(root, version, maintainer, failures):
+    with gzip.open(os.path.join(root, "usr/share/doc/plorvik/changelog.gz"), "rt") as f:
+        lines = f.read().splitlines()
+    if not lines or not lines[0].startswith(f"plorvik ({version}) "):
+        failures.append(f"changelog: first line {lines[:1]!r} is not this version's entry")
+    trailers = [line for line in lines if line.startswith(" -- ")]
+    if not trailers or not trailers[0].startswith(f" -- {maintainer}  "):
+        failures.append(f"changelog: entry is signed {trailers[:1]!r}, should be by {maintainer!r}")
+
+
+def build_package(cmake, build, out, *definitions):
+    run([cmake, build, *definitions])
+    run([cmake, "--build", build])
+    for old in glob.glob(os.path.join(out, "*.deb")):
+        os.remove(old)
+    run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out])
+    debs = glob.glob(os.path.join(out, "*.deb"))
+    if len(debs) != 1:
+        raise RuntimeError(f"cpack made {len(debs)} .deb files, should make 1: {debs}")
+    return debs[0]
+
+
+def extract(deb, root):
+    run(["dpkg-deb", "-x", deb, root])
+    return root
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("build_dir")
-    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("source_dir")
+    parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--version", default="1.0.0")
     args = parser.parse_args()
+    source = os.path.abspath(args.source_dir)
 
     failures = []
-    with tempfile.TemporaryDirectory(prefix="plorvik-deb-") as out:
+    with tempfile.TemporaryDirectory(prefix="plorvik-deb-") as tmp:
+        build, out = os.path.join(tmp, "build"), os.path.join(tmp, "out")
         try:
-            run([args.cpack, "-G", "DEB", "--config",
-                 os.path.join(args.build_dir, "CPackConfig.cmake"), "-B", out])
-        except subprocess.CalledProcessError as error:
-            print(f"FAIL cpack -G DEB exited {error.returncode}:\n{error.stdout}{error.stderr}")
+            run([args.cmake, "-S", source, "--preset", "deb", "-B", build])
+            deb = build_package(args.cmake, build, out)
+        except (subprocess.CalledProcessError, RuntimeError) as error:
+            print(f"FAIL building the package: {error}\n{getattr(error, 'stdout', '')}{getattr(error, 'stderr', '')}")
             return 1
-        debs = glob.glob(os.path.join(out, "*.deb"))
-        if len(debs) != 1:
-            print(f"FAIL cpack made {len(debs)} .deb files, should make 1: {debs}")
-            return 1
-        deb = debs[0]
         expected_name = f"plorvik_{args.version}_{run(['dpkg', '--print-architecture']).strip()}.deb"
         if os.path.basename(deb) != expected_name:
             failures.append(f"file name: is {os.path.basename(deb)!r}, should be {expected_name!r}")
         check_contents(deb, failures)
-        check_fields(deb, args.version, failures)
+        fields = check_fields(deb, args.version, None, failures)
+        check_lintian(deb, failures)
+        root = extract(deb, os.path.join(tmp, "root"))
+        check_manual_page(root, failures)
+        check_metainfo(root, failures)
+        check_copyright(root, source, failures)
+        check_changelog(root, args.version, fields["Maintainer"], failures)
+
+        # A packager's own Maintainer, set at configure time, is in the control file and
+        # signs the changelog; one that is not "Name <address>" stops the configure.
+        deb = build_package(args.cmake, build, out, f"-DPLORVIK_MAINTAINER={PACKAGER}")
+        check_fields(deb, args.version, PACKAGER, failures)
+        check_changelog(extract(deb, os.path.join(tmp, "packager")), args.version, PACKAGER, failures)
+        for bad in ("plorvik developers", "<packager@example.org>", "A Packager packager@example.org"):
+            result = subprocess.run([args.cmake, build, f"-DPLORVIK_MAINTAINER={bad}"],
+                                    capture_output=True, text=True)
+            if result.returncode == 0 or "must read" not in result.stderr:
+                failures.append(f"configure: PLORVIK_MAINTAINER={bad!r} was taken")
 
     for failure in failures:
         print(f"FAIL {failure}")
     if failures:
         print(f"Debian package: {len(failures)} difference(s)")
         return 1
-    print("Debian package: files and control fields as expected")
+    print("Debian package: files, control fields, lintian, metainfo, manual page, copyright "
+          "and changelog as expected")
     return 0
 
 
