@@ -243,6 +243,13 @@ def main():
         deb = build_package(args.cmake, build, out, f"-DPLORVIK_MAINTAINER={PACKAGER}")
         check_fields(deb, args.version, PACKAGER, failures)
         check_changelog(extract(deb, os.path.join(tmp, "packager")), args.version, PACKAGER, failures)
+        # Flags from dpkg-buildflags that would change floating-point code stop the configure
+        # rather than reach the compiler: the samples must stay bit-exact.
+        for flags in ("-ffast-math", "-O2 -ffp-contract=fast", "-Ofast"):
+            result = subprocess.run([args.cmake, build], capture_output=True, text=True,
+                                    env=dict(os.environ, DEB_CXXFLAGS_APPEND=flags))
+            if result.returncode == 0 or "floating-point" not in result.stderr:
+                failures.append(f"configure: DEB_CXXFLAGS_APPEND={flags!r} was taken")
         for bad in ("plorvik developers", "<packager@example.org>", "A Packager packager@example.org"):
             result = subprocess.run([args.cmake, build, f"-DPLORVIK_MAINTAINER={bad}"],
                                     capture_output=True, text=True)
