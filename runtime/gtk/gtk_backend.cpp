@@ -58,23 +58,31 @@ int on_lost_display(Display* display)
 }
 
 // GDK's Wayland back end logs a message of its own and exits when the connection to the
-// compositor breaks ("Error reading events from display: Broken pipe", or flushing,
-// or dispatching). We say it our way, with the same status.
-void on_gdk_log(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+// compositor breaks ("Error reading events from display: Broken pipe", or flushing, or
+// dispatching). We say it our way, with the same status. GDK logs in GLib's structured
+// form, which reaches only the log writer, not handlers set with g_log_set_handler.
+GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data)
 {
     GdkDisplay* display = gdk_display_get_default();
     if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
-        const std::string text = message != nullptr ? message : "";
-        const bool broken = wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
-                            text.rfind("Error reading events from display", 0) == 0 ||
-                            text.rfind("Error flushing display", 0) == 0 ||
-                            text.find("dispatching to Wayland display") != std::string::npos;
-        if (broken) {
+        std::string domain, message;
+        for (gsize i = 0; i < n_fields; ++i) {
+            const auto* value = static_cast<const char*>(fields[i].value);
+            if (value == nullptr || fields[i].length > 0) continue;  // text fields only
+            if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+            if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
+        }
+        const bool lost = domain == "Gdk" &&
+                          (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
+                           message.rfind("Error reading events from display", 0) == 0 ||
+                           message.rfind("Error flushing display", 0) == 0 ||
+                           message.find("dispatching to Wayland display") != std::string::npos);
+        if (lost) {
             report(std::string("lost the connection to Wayland display '") + gdk_display_get_name(display) + "'");
             _exit(1);
         }
     }
-    g_log_default_handler(domain, level, message, nullptr);
+    return g_log_writer_default(level, fields, n_fields, data);
 }
 
 // Why gtk_init_check found no display: the displays GDK tried, in its order. GDK_BACKEND
@@ -231,15 +239,13 @@ bool start(Arguments&, std::string& why)
     // WM_CLASS becomes "plorvik", "plorvik": the name a desktop matches our windows by.
     // GTK sets the class from the program name while it starts, so ours goes after.
     g_set_prgname(kProgramName);
+    g_log_set_writer_func(on_log, nullptr, nullptr);
     if (gtk_init_check(nullptr, nullptr)) {
         gdk_set_program_class(kProgramName);
         // GDK's own handler exits with no word or with a note of its own; ours says which
         // display was lost, in our one-line form.
         GdkDisplay* display = gdk_display_get_default();
         if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(on_lost_display);
-        if (GDK_IS_WAYLAND_DISPLAY(display))
-            g_log_set_handler("Gdk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL), on_gdk_log,
-                              nullptr);
         return true;
     }
     why = why_no_display();

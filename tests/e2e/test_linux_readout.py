@@ -28,6 +28,7 @@ READOUT = {
     0: "0   x = 0   y = -0",
     1: "1   x = 0.01   y = -0.001",
     11: "11   x = 0.11   y = -0.12100000000000001",
+    23: "23   x = 0.23   y = -0.5290000000000001",
     24: "24   x = 0.24   y = -0.576",
     25: "25   x = 0.25   y = -0.625",
     35: "35   x = 0.35000000000000003   y = -1.2250000000000003",
@@ -304,6 +305,9 @@ class ReadoutTest(PopupCase):
             (["Page_Up"], 45),
             (["Page_Down"] * 2, 25),
             (["Left"], 24),
+            (["Up"], 25),              # Up and Down as Right and Left,
+            (["Down"] * 2, 23),
+            (["Right"], 24),           # and the graph keeps the keyboard
             (["Page_Down"] * 3, 0),   # 24 - 30 stops at the first
             (["Left"], 0),
             (["End"], 99),
@@ -317,6 +321,8 @@ class ReadoutTest(PopupCase):
             (["KP_Page_Up"], 11),
             (["KP_End", "KP_Left"], 98),
             (["KP_Page_Down"], 88),
+            (["KP_Up"], 89),
+            (["KP_Down"], 88),
         )
         for keys, sample in walk:
             with self.subTest(keys=" ".join(keys)):
