@@ -1,5 +1,6 @@
 """plorvik on a virtual X display with a window manager, used as a person uses it."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -8,7 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from popup_case import TITLE, PopupCase  # noqa: E402
-from xsession import XSession, finish, wait_for  # noqa: E402
+from xsession import XSession, finish, stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 
@@ -113,6 +114,30 @@ class PopupTest(PopupCase):
                 wait_for(ring, 10, f"no focus ring with 3:1 contrast in {path}")
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
+
+    def test_a_theme_switch_while_it_is_up_repaints_it(self):
+        # The desktop's theme comes by XSETTINGS, as from a desktop's settings daemon.
+        settings = os.path.join(self.shots, "xsettingsd.conf")
+        with open(settings, "w") as f:
+            f.write('Net/ThemeName "Adwaita"\n')
+        daemon = self.x.start(["xsettingsd", "-c", settings])
+        try:
+            proc, window = self.launch()
+            path = os.path.join(self.shots, "switched.png")
+
+            def grid(theme):
+                return lambda: graph_image.count_near(graph_image.load(self.x.screenshot(window, path)),
+                                                      self.THEMES[theme]["grid"]) > 1000
+            wait_for(grid("Adwaita"), 10, f"no Adwaita grid in {path}")
+            with open(settings, "w") as f:
+                f.write('Net/ThemeName "HighContrast"\n')
+            daemon.send_signal(signal.SIGHUP)
+            wait_for(grid("HighContrast"), 10, f"the graph did not take HighContrast's grid ({path})")
+            self.x.key(window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            stop([daemon])
+            daemon.communicate()
 
     def test_tick_labels_read_the_same_in_every_locale(self):
         # German writes 0,2; a locale the machine lacks falls back on C, with GTK's and

@@ -116,6 +116,19 @@ class WindowsPopupTest(PopupCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+        # With nothing chosen, Up starts at the first sample and Down at the last, as Right
+        # and Left do: the graph keeps the keyboard.
+        for key, end in (("Up", ends["Home"]), ("Down", ends["End"])):
+            with self.subTest(key=key):
+                proc, window = self.launch()
+                self.shot(window, f"before-{key}")
+                self.x.key(window, key)
+                path = os.path.join(self.shots, f"key-{key}.png")
+                wait_for(lambda: self.ring_near(plain, self.graph_part(graph_image.load(self.x.screenshot(window, path))), end),
+                         10, f"{key} put no ring at the curve's end {end} ({path})")
+                self.x.key(window, "Escape")
+                self.assert_ended_cleanly(proc)
+
     @staticmethod
     def graph_part(image):
         """The picture above the readout line and OK, whose frame is blue-ish too."""

@@ -34,8 +34,19 @@ class Weston:
         self.x = xsession
         self.size = size
         self.proc = None
+        self.log = None
+        self.dir = None
 
     def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            # A compositor left behind, nested in a display that is gone, spins at full speed.
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
         self.dir = tempfile.mkdtemp(prefix="plorvik-wayland-")
         self.runtime = os.path.join(self.dir, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -64,7 +75,6 @@ class Weston:
         wait_for(self._ready, 30, "weston did not start (see " + self.log.name + ")")
         if self.x is not None:
             self.output = wait_for(self._output_window, 30, "weston's window did not show on the X display")
-        return self
 
     def _output_window(self):
         # xdotool's search does not see it; xwininfo lists it as "Weston Compositor - screen0".
@@ -80,9 +90,12 @@ class Weston:
         return os.path.exists(os.path.join(self.runtime, self.socket))
 
     def __exit__(self, *exc):
-        stop([self.proc])
-        self.log.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if self.proc is not None:
+            stop([self.proc])
+        if self.log is not None:
+            self.log.close()
+        if self.dir is not None:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     def kill(self):
         """Kills the compositor outright, as when it crashes."""
