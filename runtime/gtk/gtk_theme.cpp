@@ -49,7 +49,10 @@ void style_as_view(GtkWidget* widget)
 plot::Palette theme_palette(GtkWidget* widget)
 {
     GtkStyleContext* context = gtk_widget_get_style_context(widget);
-    const GtkStateFlags state = gtk_style_context_get_state(context);
+    // The window's focused look even when it is not focused (GTK's :backdrop), so that the
+    // graph does not change colour as the focus comes and goes.
+    const auto state =
+        static_cast<GtkStateFlags>(gtk_style_context_get_state(context) & ~GTK_STATE_FLAG_BACKDROP);
     plot::ThemeColours theme;
 
     GdkRGBA text;
