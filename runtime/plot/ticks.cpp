@@ -87,12 +87,15 @@ std::string tick_label(const Ticks& ticks, std::int64_t i)
     char text[64];
     if (largest < 1e7 && ticks.exponent > -5) {
         const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, std::max(0, -last_digit));
-        return std::string(text, end.ptr);
+        if (end.ec == std::errc{}) return std::string(text, end.ptr);
     }
 
     const int own_exponent = static_cast<int>(std::floor(std::log10(std::abs(v))));
     const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific,
                                    std::max(0, own_exponent - last_digit));
+    // More digits than the buffer holds cannot happen for steps the core makes; should it,
+    // the shortest exact form is at most 24 characters.
+    if (end.ec != std::errc{}) return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
     // Tidy "2.50e+07" into "2.5e7": no trailing zeros, no '+', no leading zeros.
     std::string s(text, end.ptr);
     const std::size_t e = s.find('e');
