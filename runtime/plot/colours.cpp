@@ -11,6 +11,9 @@ namespace {
 // on white with black text, today's dark grey frame and light grey grid.
 constexpr double kAxisMix = 0.15;
 constexpr double kGridMix = 0.88;
+// A grid need only be seen, not read: in high contrast, the theme's grid colour is kept
+// down to this contrast, so that it stays apart from the curve and text.
+constexpr double kMinGridContrast = 1.5;
 
 double linear(double channel)
 {
@@ -38,10 +41,10 @@ Rgb mix(Rgb from, Rgb to, double share)
     return Rgb{from.r + (to.r - from.r) * share, from.g + (to.g - from.g) * share, from.b + (to.b - from.b) * share};
 }
 
-// `wanted` when it stands out on `background`, else `fallback`.
-Rgb if_visible(std::optional<Rgb> wanted, Rgb background, Rgb fallback)
+// `wanted` when it has `contrast` on `background`, else `fallback`.
+Rgb if_visible(std::optional<Rgb> wanted, Rgb background, double contrast, Rgb fallback)
 {
-    return wanted && contrast_ratio(*wanted, background) >= kMinContrast ? *wanted : fallback;
+    return wanted && contrast_ratio(*wanted, background) >= contrast ? *wanted : fallback;
 }
 
 }  // namespace
@@ -88,8 +91,8 @@ Palette make_palette(const ThemeColours& theme)
     if (theme.high_contrast) {
         // Nothing of our own: lines that do not stand out take the text's colour.
         p.axis = *text;
-        p.grid = if_visible(over(theme.grid, *background), *background, *text);
-        p.curve = if_visible(over(theme.accent, *background), *background, *text);
+        p.grid = if_visible(over(theme.grid, *background), *background, kMinGridContrast, *text);
+        p.curve = if_visible(over(theme.accent, *background), *background, kMinContrast, *text);
     }
     return p;
 }

@@ -56,6 +56,8 @@ Palette light_palette();
 // The palette for `theme`. A colour that is not fully opaque is taken as drawn over the
 // light background (the text over the theme's background). When either of the theme's
 // background and text is missing or they have less than kMinContrast, the light palette.
+// In high contrast the frame is the text's colour, the grid the theme's if it can be
+// seen (else the text's), the curve the accent if it has kMinContrast (else the text's).
 Palette make_palette(const ThemeColours& theme);
 
 }  // namespace plot

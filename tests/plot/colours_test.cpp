@@ -170,7 +170,18 @@ TEST(Palette, HighContrastTakesEveryColourFromTheTheme)
     Palette p = plot::make_palette(theme);
     EXPECT_EQ(p, (Palette{navy, yellow, yellow, green, cyan, yellow}));
 
-    // A grid or accent that does not stand out, or is missing, takes the text's colour.
+    // A faint grid is still a grid (HighContrastInverse's borders have 2.5:1 on its views),
+    // but a curve needs 3:1.
+    theme.grid = opaque(grey(0.408));
+    theme.background = opaque(grey(0.176));
+    theme.accent = opaque(Rgb{0.059, 0.231, 0.443});
+    p = plot::make_palette(theme);
+    EXPECT_EQ(p.grid, grey(0.408));
+    EXPECT_EQ(p.curve, yellow);
+
+    // A grid or accent that cannot be told from the background, or is missing, takes the
+    // text's colour.
+    theme.background = opaque(navy);
     theme.grid = opaque(Rgb{0, 0, 0.35});
     theme.accent.reset();
     p = plot::make_palette(theme);
