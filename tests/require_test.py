@@ -24,6 +24,8 @@ class RequireTest(unittest.TestCase):
              ["missing /nonexistent/launcher: install the Debian package some-daemon (tools/install-deps test)"]),
             (["py:no_such_module_plorvik=python3-nothing"],
              ["missing no_such_module_plorvik: install the Debian package python3-nothing (tools/install-deps test)"]),
+            (["file:/nonexistent/locale/xx_XX.utf8=locales-all", "file:/=base-files"],
+             ["missing /nonexistent/locale/xx_XX.utf8: install the Debian package locales-all (tools/install-deps test)"]),
             # Every missing tool is named, not only the first; present ones are not.
             (["sh=dash", "no-such-a=pkg-a", "py:os=python3", "no-such-b=pkg-b"],
              ["missing no-such-a: install the Debian package pkg-a (tools/install-deps test)",

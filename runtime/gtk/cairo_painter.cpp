@@ -30,7 +30,7 @@ void stroke_segments(cairo_t* cr, const std::vector<plot::Segment>& segments, pl
 }  // namespace
 
 plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series,
-                        std::optional<std::size_t> highlight)
+                        std::optional<std::size_t> highlight, const plot::Palette& colours)
 {
     using namespace plot::style;
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
@@ -51,13 +51,13 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
     const plot::Scene scene = plot::build_scene(series, area, measure);
 
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    set_colour(cr, kBackground);
+    set_colour(cr, colours.background);
     cairo_paint(cr);
 
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    stroke_segments(cr, scene.grid, kGrid, kGridWidth);
+    stroke_segments(cr, scene.grid, colours.grid, kGridWidth);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    stroke_segments(cr, scene.axis_lines, kAxis, kAxisWidth);
+    stroke_segments(cr, scene.axis_lines, colours.axis, kAxisWidth);
 
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -65,7 +65,7 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
         cairo_move_to(cr, curve.front().x, curve.front().y);
         for (const plot::Point& p : curve) cairo_line_to(cr, p.x, p.y);
     }
-    set_colour(cr, kCurve);
+    set_colour(cr, colours.curve);
     cairo_set_line_width(cr, kCurveWidth);
     cairo_stroke(cr);
     // Dot by dot: one fill of many overlapping dots costs cairo far more than many fills.
@@ -79,7 +79,7 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
         cairo_stroke(cr);
     }
 
-    set_colour(cr, kText);
+    set_colour(cr, colours.text);
     for (const plot::Label& label : scene.labels) {
         pango_layout_set_text(layout, label.text.data(), static_cast<int>(label.text.size()));
         cairo_move_to(cr, label.box.x, label.box.y);
@@ -87,8 +87,17 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
     }
     g_object_unref(layout);
 
-    if (gtk_widget_has_visible_focus(widget))
-        gtk_render_focus(gtk_widget_get_style_context(widget), cr, 1, 1, area.width - 2, area.height - 2);
+    // Our own ring rather than gtk_render_focus: themes draw that faintly (Adwaita: the text
+    // colour at 30 %), which leaves too little contrast to see.
+    if (gtk_widget_has_visible_focus(widget)) {
+        const double inset = kFocusInset + kFocusWidth / 2;
+        cairo_rectangle(cr, inset, inset, area.width - 2 * inset, area.height - 2 * inset);
+        const double dash = kFocusDash;
+        cairo_set_dash(cr, &dash, 1, 0);
+        cairo_set_line_width(cr, kFocusWidth);
+        set_colour(cr, colours.focus);
+        cairo_stroke(cr);
+    }
     return scene;
 }
 

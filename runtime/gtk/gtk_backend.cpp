@@ -2,26 +2,33 @@
 //
 // Implements backend.h:
 //  - start():      gtk_init_check with no arguments, so nothing on our command line is
-//                  taken as a GTK option; names the display when it cannot be opened.
-//  - show_graph(): a resizable GtkDialog with an "OK" default button, run with
-//                  gtk_dialog_run; Enter, Escape, OK and the close button all end it.
-//                  The graph takes keyboard focus; the sample under the pointer, or
-//                  chosen with the arrow keys, is ringed and read out in a label below.
-//                  The graph's accessible name is the title, its description the data.
-//                  A window destroyed by another client ends the dialog as an error.
-//  - report():     one line on stderr; also when the X connection breaks (server gone,
-//                  xkill), in place of GDK's own handler.
+//                  taken as a GTK option; names the displays it tried, by back end,
+//                  when none can be opened. X11 and Wayland alike.
+//  - show_graph(): a resizable GtkDialog with an OK default button, labelled as in GTK's
+//                  own dialogs, run with gtk_dialog_run; Enter, Escape, OK and the close
+//                  button all end it. The graph takes keyboard focus; the sample under
+//                  the pointer, or chosen with the arrow keys, is ringed and read out in a
+//                  label below. It is drawn in the theme's view colours, repainted when
+//                  the theme changes. The graph's accessible name is the title, its
+//                  description the data. A window destroyed by another client ends the
+//                  dialog as an error.
+//  - report():     one line on stderr; also when the connection to the X server or the
+//                  Wayland compositor breaks, in place of GDK's own handler or message.
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "cairo_painter.h"
 #include "graph_popup.h"
+#include "gtk_theme.h"
 #include "plot/readout.h"
 #include "plot/style.h"
 
@@ -35,6 +42,7 @@ struct Popup {
     GtkDialog* dialog;
     GtkWidget* area;
     GtkLabel* readout;
+    plot::Palette colours;                // from the theme, read again when it changes
     std::optional<plot::Scene> scene;     // as last drawn: what the pointer is over
     std::optional<std::size_t> chosen;    // sample being read, by index in the series
     bool chosen_by_keyboard = false;      // such a choice outlasts the pointer leaving
@@ -47,6 +55,70 @@ int on_lost_display(Display* display)
 {
     report(std::string("lost the connection to display '") + XDisplayString(display) + "'");
     _exit(1);
+}
+
+// GDK's Wayland back end logs a message of its own and exits when the connection to the
+// compositor breaks ("Error reading events from display: Broken pipe", or flushing, or
+// dispatching). We say it our way, with the same status. GDK logs in GLib's structured
+// form, which reaches only the log writer, not handlers set with g_log_set_handler.
+GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
+        std::string domain, message;
+        for (gsize i = 0; i < n_fields; ++i) {
+            const auto* value = static_cast<const char*>(fields[i].value);
+            if (value == nullptr || fields[i].length > 0) continue;  // text fields only
+            if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+            if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
+        }
+        const bool lost = domain == "Gdk" &&
+                          (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
+                           message.rfind("Error reading events from display", 0) == 0 ||
+                           message.rfind("Error flushing display", 0) == 0 ||
+                           message.find("dispatching to Wayland display") != std::string::npos);
+        if (lost) {
+            report(std::string("lost the connection to Wayland display '") + gdk_display_get_name(display) + "'");
+            _exit(1);
+        }
+    }
+    return g_log_writer_default(level, fields, n_fields, data);
+}
+
+// Why gtk_init_check found no display: the displays GDK tried, in its order. GDK_BACKEND
+// is a comma-separated list of back ends, "*" for all; Wayland is tried only where
+// XDG_RUNTIME_DIR is set, and libwayland connects to "wayland-0" when WAYLAND_DISPLAY is not.
+// "*" also tries Broadway, GTK's back end for web browsers, which no one means by default.
+std::string why_no_display()
+{
+    const char* chosen = g_getenv("GDK_BACKEND");
+    gchar** backends = g_strsplit(chosen != nullptr && *chosen != '\0' ? chosen : "*", ",", 0);
+    std::vector<std::string> tried;
+    const auto add = [&tried](std::string what) {
+        for (const std::string& t : tried)
+            if (t == what) return;
+        tried.push_back(std::move(what));
+    };
+    for (gchar** b = backends; *b != nullptr; ++b) {
+        const std::string backend = *b;
+        if (backend == "*" || backend == "wayland") {
+            const char* name = g_getenv("WAYLAND_DISPLAY");
+            if (g_getenv("XDG_RUNTIME_DIR") == nullptr)
+                add("Wayland display (XDG_RUNTIME_DIR is not set)");
+            else
+                add(std::string("Wayland display '") + (name != nullptr && *name != '\0' ? name : "wayland-0") + "'");
+        }
+        if (backend == "*" || backend == "x11") {
+            const char* name = g_getenv("DISPLAY");
+            add(name != nullptr && *name != '\0' ? std::string("X display '") + name + "'"
+                                                  : std::string("X display (DISPLAY is not set)"));
+        }
+        if (backend != "*" && backend != "wayland" && backend != "x11") add("GDK back end '" + backend + "'");
+    }
+    g_strfreev(backends);
+    std::string why = "cannot open";
+    for (std::size_t i = 0; i < tried.size(); ++i) why += (i == 0 ? " " : " nor ") + tried[i];
+    return why;
 }
 
 // Another client destroyed the dialog's X window (XDestroyWindow). Left to GDK, that
@@ -75,6 +147,13 @@ void set_icon(GtkWindow* window)
     g_list_free_full(icons, g_object_unref);
 }
 
+// A new theme, or the same theme for a new state: new colours, and a new picture.
+void on_style_updated(GtkWidget* widget, gpointer data)
+{
+    static_cast<Popup*>(data)->colours = theme_palette(widget);
+    gtk_widget_queue_draw(widget);
+}
+
 void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
 {
     popup.chosen_by_keyboard = sample && by_keyboard;
@@ -88,7 +167,7 @@ void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
 gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
 {
     auto* popup = static_cast<Popup*>(data);
-    popup->scene = paint_graph(widget, cr, *popup->series, popup->chosen);
+    popup->scene = paint_graph(widget, cr, *popup->series, popup->chosen, popup->colours);
     return TRUE;
 }
 
@@ -128,8 +207,9 @@ gboolean on_button_press(GtkWidget* widget, GdkEventButton*, gpointer)
     return FALSE;
 }
 
-// Arrow keys, Page Up/Down and Home/End walk the samples; every other key, Enter and
-// Escape among them, goes on to the dialog.
+// Arrow keys, Page Up/Down and Home/End walk the samples; Up and Down as Right and Left,
+// so that they do not take the focus to the button. Every other key, Enter and Escape
+// among them, goes on to the dialog.
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     auto* popup = static_cast<Popup*>(data);
@@ -137,6 +217,8 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
     switch (event->keyval) {
     case GDK_KEY_Left: case GDK_KEY_KP_Left: move = plot::Move::previous; break;
     case GDK_KEY_Right: case GDK_KEY_KP_Right: move = plot::Move::next; break;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: move = plot::Move::previous; break;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: move = plot::Move::next; break;
     case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: move = plot::Move::back_ten; break;
     case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: move = plot::Move::forward_ten; break;
     case GDK_KEY_Home: case GDK_KEY_KP_Home: move = plot::Move::first; break;
@@ -157,22 +239,16 @@ bool start(Arguments&, std::string& why)
     // WM_CLASS becomes "plorvik", "plorvik": the name a desktop matches our windows by.
     // GTK sets the class from the program name while it starts, so ours goes after.
     g_set_prgname(kProgramName);
+    g_log_set_writer_func(on_log, nullptr, nullptr);
     if (gtk_init_check(nullptr, nullptr)) {
         gdk_set_program_class(kProgramName);
         // GDK's own handler exits with no word or with a note of its own; ours says which
         // display was lost, in our one-line form.
-        if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(on_lost_display);
+        GdkDisplay* display = gdk_display_get_default();
+        if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(on_lost_display);
         return true;
     }
-
-    const char* display = g_getenv("DISPLAY");
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    if (display != nullptr && *display != '\0')
-        why = std::string("cannot open display '") + display + "'";
-    else if (wayland != nullptr && *wayland != '\0')
-        why = std::string("cannot open Wayland display '") + wayland + "'";
-    else
-        why = "cannot open display: no display is set (DISPLAY is empty)";
+    why = why_no_display();
     return false;
 }
 
@@ -195,6 +271,7 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_widget_set_hexpand(area, TRUE);
     gtk_widget_set_vexpand(area, TRUE);
     gtk_widget_set_can_focus(area, TRUE);
+    style_as_view(area);
     gtk_widget_add_events(area, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
                                     GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
     AtkObject* accessible = gtk_widget_get_accessible(area);
@@ -209,7 +286,8 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_widget_set_margin_start(readout, static_cast<int>(plot::style::kMargin));
     gtk_widget_set_margin_end(readout, static_cast<int>(plot::style::kMargin));
 
-    Popup popup{&series, GTK_DIALOG(dialog), area, GTK_LABEL(readout), std::nullopt, std::nullopt};
+    Popup popup{&series, GTK_DIALOG(dialog), area, GTK_LABEL(readout), theme_palette(area), std::nullopt, std::nullopt};
+    g_signal_connect(area, "style-updated", G_CALLBACK(on_style_updated), &popup);
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), &popup);
     g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), &popup);
     g_signal_connect(area, "enter-notify-event", G_CALLBACK(on_enter), &popup);
@@ -220,7 +298,9 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_box_pack_start(content, area, TRUE, TRUE, 0);
     gtk_box_pack_start(content, readout, FALSE, FALSE, 0);
 
-    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
+    // GTK's own translation, from its own domain, so the button reads as in every other
+    // dialog on the desktop ("_Ok" in Dutch).
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_default(ok);
     gtk_widget_grab_focus(area);

@@ -6,6 +6,7 @@ namespace plot {
 
 struct Rgb {
     double r, g, b;
+    bool operator==(const Rgb&) const = default;
 };
 
 namespace style {
@@ -42,11 +43,17 @@ inline constexpr const char* kWindowsLastFontFamilies[] = {
     "DejaVu Sans",      // fontconfig's own default sans-serif
 };
 
+// The graph's own light colours; colours.h makes the desktop's colours into a palette
+// like these, and falls back on them when a theme's cannot be read.
 inline constexpr Rgb kBackground{1.0, 1.0, 1.0};
 inline constexpr Rgb kAxis{0.15, 0.15, 0.15};      // frame, tick marks
 inline constexpr Rgb kGrid{0.88, 0.88, 0.88};      // light, behind the data
 inline constexpr Rgb kText{0.0, 0.0, 0.0};
 inline constexpr Rgb kCurve{0.0, 0.36, 0.85};      // strong blue: stands out from black and gray
+inline constexpr Rgb kCurveOnDark{0.45, 0.7, 1.0}; // light blue, for dark backgrounds
+inline constexpr double kFocusWidth = 1;           // the dashed ring round the focused graph
+inline constexpr double kFocusDash = 2;            // its dashes and gaps
+inline constexpr double kFocusInset = 1;           // between the graph's edge and the ring
 
 }  // namespace style
 }  // namespace plot

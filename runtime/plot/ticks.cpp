@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace plot {
@@ -82,16 +82,22 @@ std::string tick_label(const Ticks& ticks, std::int64_t i)
     const int last_digit = ticks.quarter ? ticks.exponent - 1 : ticks.exponent;
     const double largest = std::max(std::abs(ticks.value(ticks.first)), std::abs(ticks.value(ticks.last)));
 
+    // std::to_chars rather than printf: it ignores the locale, so the labels read 0.2 as
+    // the readout does, and not 0,2 as printf would in German or Dutch.
     char text[64];
     if (largest < 1e7 && ticks.exponent > -5) {
-        std::snprintf(text, sizeof text, "%.*f", std::max(0, -last_digit), v);
-        return text;
+        const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, std::max(0, -last_digit));
+        if (end.ec == std::errc{}) return std::string(text, end.ptr);
     }
 
     const int own_exponent = static_cast<int>(std::floor(std::log10(std::abs(v))));
-    std::snprintf(text, sizeof text, "%.*e", std::max(0, own_exponent - last_digit), v);
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific,
+                                   std::max(0, own_exponent - last_digit));
+    // More digits than the buffer holds cannot happen for steps the core makes; should it,
+    // the shortest exact form is at most 24 characters.
+    if (end.ec != std::errc{}) return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
     // Tidy "2.50e+07" into "2.5e7": no trailing zeros, no '+', no leading zeros.
-    std::string s = text;
+    std::string s(text, end.ptr);
     const std::size_t e = s.find('e');
     std::string mantissa = s.substr(0, e);
     if (mantissa.find('.') != std::string::npos) {

@@ -88,7 +88,8 @@ void stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments
     for (const plot::Segment& s : segments) g.DrawLine(&pen, point(s.a), point(s.b));
 }
 
-void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, std::optional<std::size_t> highlight)
+void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, std::optional<std::size_t> highlight,
+                const plot::Palette& colours)
 {
     using namespace plot::style;
     // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
@@ -96,10 +97,10 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
 
-    stroke_segments(g, scene.grid, kGrid, kGridWidth, gp::LineCapFlat);
-    stroke_segments(g, scene.axis_lines, kAxis, kAxisWidth, gp::LineCapSquare);
+    stroke_segments(g, scene.grid, colours.grid, kGridWidth, gp::LineCapFlat);
+    stroke_segments(g, scene.axis_lines, colours.axis, kAxisWidth, gp::LineCapSquare);
 
-    gp::Pen curve_pen(colour(kCurve), static_cast<gp::REAL>(kCurveWidth));
+    gp::Pen curve_pen(colour(colours.curve), static_cast<gp::REAL>(kCurveWidth));
     curve_pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
     curve_pen.SetLineJoin(gp::LineJoinRound);
     for (const auto& curve : scene.curves) {
@@ -110,14 +111,14 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
         for (const plot::Point& p : curve) points.push_back(point(p));
         g.DrawLines(&curve_pen, points.data(), static_cast<INT>(points.size()));
     }
-    gp::SolidBrush marker_brush(colour(kCurve));
+    gp::SolidBrush marker_brush(colour(colours.curve));
     const auto diameter = static_cast<gp::REAL>(2 * kMarkerRadius);
     for (const plot::Point& at : plot::marker_dots(scene)) {
         g.FillEllipse(&marker_brush, static_cast<gp::REAL>(at.x - kMarkerRadius),
                       static_cast<gp::REAL>(at.y - kMarkerRadius), diameter, diameter);
     }
     if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
-        gp::Pen ring(colour(kCurve), static_cast<gp::REAL>(kHighlightWidth));
+        gp::Pen ring(colour(colours.curve), static_cast<gp::REAL>(kHighlightWidth));
         const plot::Point at = scene.markers[*m].at;
         g.DrawEllipse(&ring, static_cast<gp::REAL>(at.x - kHighlightRadius),
                       static_cast<gp::REAL>(at.y - kHighlightRadius), static_cast<gp::REAL>(2 * kHighlightRadius),
@@ -125,7 +126,7 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
     }
 
     if (font == nullptr) return;
-    gp::SolidBrush text_brush(colour(kText));
+    gp::SolidBrush text_brush(colour(colours.text));
     for (const plot::Label& label : scene.labels) {
         const std::wstring text = widen(label.text);
         g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
@@ -133,7 +134,42 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
     }
 }
 
+// A dashed ring just inside the graph's edges in the palette's focus colour, which stands
+// out on the background: DrawFocusRect inverts the pixels instead, and a middle grey
+// background inverts to much the same grey.
+void draw_focus(HDC dc, int width, int height, double scale, const plot::Palette& colours)
+{
+    using namespace plot::style;
+    gp::Graphics g(dc);
+    const auto pen_width = static_cast<gp::REAL>(std::max(1.0, std::round(kFocusWidth * scale)));
+    gp::Pen pen(colour(colours.focus), pen_width);
+    const gp::REAL dashes[] = {static_cast<gp::REAL>(kFocusDash), static_cast<gp::REAL>(kFocusDash)};
+    pen.SetDashPattern(dashes, 2);
+    const auto inset = static_cast<INT>(std::lround(kFocusInset * scale));
+    g.DrawRectangle(&pen, inset, inset, width - 2 * inset - 1, height - 2 * inset - 1);
+}
+
+plot::Rgba from_system(int index)
+{
+    const COLORREF c = ::GetSysColor(index);
+    return plot::Rgba{GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0, 1};
+}
+
 }  // namespace
+
+plot::Palette system_palette()
+{
+    plot::ThemeColours theme;
+    theme.background = from_system(COLOR_WINDOW);
+    theme.text = from_system(COLOR_WINDOWTEXT);
+    theme.grid = from_system(COLOR_GRAYTEXT);
+    theme.accent = from_system(COLOR_HIGHLIGHT);
+    HIGHCONTRASTW high_contrast{};
+    high_contrast.cbSize = sizeof high_contrast;
+    theme.high_contrast = ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof high_contrast, &high_contrast, 0) &&
+                          (high_contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    return plot::make_palette(theme);
+}
 
 // A memory DC holding a bitmap as large as the window's client area.
 class GdiplusPainter::Buffer {
@@ -187,7 +223,7 @@ const plot::Scene& GdiplusPainter::paint(HDC dc, int width, int height, double s
 {
     const int buffer_width = std::max(1, width);
     const int buffer_height = std::max(1, height);
-    const Drawn wanted{width, height, scale, &series, highlight};
+    const Drawn wanted{width, height, scale, &series, highlight, system_palette()};
     if (buffer_ == nullptr || wanted != drawn_) {
         if (buffer_ == nullptr || !buffer_->fits(buffer_width, buffer_height))
             buffer_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
@@ -197,7 +233,7 @@ const plot::Scene& GdiplusPainter::paint(HDC dc, int width, int height, double s
             return scene_;
         }
         gp::Graphics g(buffer_->dc());
-        g.Clear(colour(plot::style::kBackground));
+        g.Clear(colour(wanted.colours.background));
         g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
 
         const gp::Font* font = font_->font.get();
@@ -210,15 +246,12 @@ const plot::Scene& GdiplusPainter::paint(HDC dc, int width, int height, double s
             return plot::Size{box.Width, box.Height};
         };
         scene_ = plot::build_scene(series, plot::Size{width / scale, height / scale}, measure);
-        draw_scene(g, scene_, font, highlight);
+        draw_scene(g, scene_, font, highlight, wanted.colours);
         drawn_ = wanted;
     }
     ::BitBlt(dc, 0, 0, buffer_width, buffer_height, buffer_->dc(), 0, 0, SRCCOPY);
     // On the window, not in the buffer: the focus comes and goes without a new picture.
-    if (focus) {
-        RECT inside{1, 1, width - 1, height - 1};
-        ::DrawFocusRect(dc, &inside);
-    }
+    if (focus) draw_focus(dc, width, height, scale, wanted.colours);
     return scene_;
 }
 

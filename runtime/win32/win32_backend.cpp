@@ -264,6 +264,7 @@ struct Popup {
     HWND focus = nullptr;             // what had the keyboard when the window was last left
     HFONT font = nullptr;             // the readout's and OK's
     HBRUSH background = nullptr;      // around the controls, so that it matches the graph
+    plot::Palette colours{};          // the system's, as the window around the graph shows them
     UINT dpi = kDefaultDpi;
     std::wstring accessible_name;         // the window's title
     std::wstring accessible_description;  // what the data is
@@ -306,12 +307,24 @@ void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
     ::InvalidateRect(popup.graph, nullptr, FALSE);
 }
 
+// The window around the graph in the graph's colours, which follow the system colours.
+void follow_system_colours(Popup& popup)
+{
+    const plot::Palette colours = system_palette();
+    if (popup.background != nullptr && colours == popup.colours) return;
+    if (popup.background != nullptr) ::DeleteObject(popup.background);
+    popup.background = ::CreateSolidBrush(rgb(colours.background));
+    popup.colours = colours;
+}
+
 // Arrow keys, Page Up/Down and Home/End walk the samples, as on Linux.
 std::optional<plot::Move> move_for_key(WPARAM key)
 {
     switch (key) {
     case VK_LEFT: return plot::Move::previous;
     case VK_RIGHT: return plot::Move::next;
+    case VK_DOWN: return plot::Move::previous;  // Up and Down as Right and Left
+    case VK_UP: return plot::Move::next;
     case VK_NEXT: return plot::Move::back_ten;
     case VK_PRIOR: return plot::Move::forward_ten;
     case VK_HOME: return plot::Move::first;
@@ -474,8 +487,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC: {
         const HDC dc = reinterpret_cast<HDC>(wparam);
-        ::SetTextColor(dc, rgb(plot::style::kText));
-        ::SetBkColor(dc, rgb(plot::style::kBackground));
+        ::SetTextColor(dc, rgb(popup->colours.text));
+        ::SetBkColor(dc, rgb(popup->colours.background));
         return reinterpret_cast<LRESULT>(popup->background);
     }
     case WM_ACTIVATE:
@@ -505,6 +518,11 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         ::InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:  // among them high-contrast mode on or off
+        follow_system_colours(*popup);
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return 0;
     case WM_DESTROY:
         popup->destroyed = true;
         return 0;
@@ -629,7 +647,7 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
         return kPopupNoWindow;
 
     Popup popup(series);
-    popup.background = ::CreateSolidBrush(rgb(plot::style::kBackground));
+    follow_system_colours(popup);
     popup.accessible_name = widen(title);
     popup.accessible_description = widen(plot::describe(series));
     const SIZE initial = window_size_for(plot::style::kWindowWidth, plot::style::kWindowHeight, system_dpi());

@@ -1,7 +1,8 @@
 """What a screenshot of the graph shows: where the curve's colour is, and where the ink is."""
 from PIL import Image
 
-# The curve's colour, as drawn by both back ends (style.h: kCurve).
+# The curve's colour on light backgrounds, as drawn by both back ends (style.h: kCurve); on
+# dark ones it is a lighter blue (kCurveOnDark), which is_curve takes too.
 CURVE = (0, 92, 217)
 
 
@@ -37,6 +38,31 @@ def falls_left_to_right(image):
     first = [y for x, y in points if x < left + span / 5]
     last = [y for x, y in points if x > right - span / 5]
     return max(first) < min(last)
+
+
+def luminance(pixel):
+    """WCAG 2.x relative luminance of an 8-bit sRGB pixel."""
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = pixel[:3]
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+
+
+def contrast(a, b):
+    """WCAG 2.x contrast ratio of two pixels, 1 to 21."""
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def share_brighter(image, level=200):
+    """The share of pixels whose mean channel is above `level`."""
+    pixels = list(image.getdata())
+    return sum(1 for p in pixels if sum(p) / 3 > level) / len(pixels)
+
+
+def count_near(image, colour, tolerance=2):
+    return sum(1 for p in image.getdata() if all(abs(a - b) <= tolerance for a, b in zip(p, colour)))
 
 
 def dark_pixels(image):

@@ -32,7 +32,13 @@ class PopupCase(unittest.TestCase):
             proc.communicate()
 
     def launch(self, *args, env=None, popen=None):
-        """Starts the program and returns it with its window, once the window has a size."""
+        """Starts the program and returns it with its window, once the window has a size.
+        A failed case before it may have left its pop-up up: that one is ended first, so
+        that the title finds this one's window."""
+        for earlier in self.procs:
+            if earlier.poll() is None:
+                earlier.kill()
+                earlier.communicate()
         proc = (popen or self.x.start)(self.command(*args), env=env)
         self.procs.append(proc)
         window = self.x.find_window(TITLE, timeout=self.window_timeout, proc=proc)

@@ -28,6 +28,7 @@ READOUT = {
     0: "0   x = 0   y = -0",
     1: "1   x = 0.01   y = -0.001",
     11: "11   x = 0.11   y = -0.12100000000000001",
+    23: "23   x = 0.23   y = -0.5290000000000001",
     24: "24   x = 0.24   y = -0.576",
     25: "25   x = 0.25   y = -0.625",
     35: "35   x = 0.35000000000000003   y = -1.2250000000000003",
@@ -163,12 +164,12 @@ class ReadoutTest(PopupCase):
 
     # -- the program, as a person uses it ---------------------------------------------------
 
-    def launch(self):
+    def launch(self, env=None):
         """Starts plorvik on the accessibility bus with the pointer out of its way, and
         waits for its first frame and for it to show up on the bus."""
         self.x.run(["xdotool", "mousemove", "0", "0"])
-        proc, self.window = super().launch(popen=lambda argv, env: subprocess.Popen(
-            argv, env=self.bus.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+        proc, self.window = super().launch(env=env, popen=lambda argv, env: subprocess.Popen(
+            argv, env=dict(self.bus.env, **(env or {})), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
         self.start = self.shot(self.window, "start")
         self.rings = Rings(self.start)
         self.app, self.chart, self.label = self.accessible_parts(proc)
@@ -234,7 +235,7 @@ class ReadoutTest(PopupCase):
                     return app
             return None
         app = wait_for(application, 10, "plorvik did not show up on the accessibility bus")
-        found = {self.Atspi.Role.CHART: [], self.Atspi.Role.LABEL: []}
+        found = {self.Atspi.Role.CHART: [], self.Atspi.Role.LABEL: [], self.Atspi.Role.PUSH_BUTTON: []}
         stack = [app]
         while stack:
             node = stack.pop()
@@ -242,6 +243,7 @@ class ReadoutTest(PopupCase):
             stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
         self.assertEqual(len(found[self.Atspi.Role.CHART]), 1, "one chart in the pop-up")
         self.assertEqual(len(found[self.Atspi.Role.LABEL]), 1, "one label in the pop-up: the readout")
+        self.buttons = found[self.Atspi.Role.PUSH_BUTTON]
         return app, found[self.Atspi.Role.CHART][0], found[self.Atspi.Role.LABEL][0]
 
     def readout(self):
@@ -304,6 +306,9 @@ class ReadoutTest(PopupCase):
             (["Page_Up"], 45),
             (["Page_Down"] * 2, 25),
             (["Left"], 24),
+            (["Up"], 25),              # Up and Down as Right and Left,
+            (["Down"] * 2, 23),
+            (["Right"], 24),           # and the graph keeps the keyboard
             (["Page_Down"] * 3, 0),   # 24 - 30 stops at the first
             (["Left"], 0),
             (["End"], 99),
@@ -317,6 +322,8 @@ class ReadoutTest(PopupCase):
             (["KP_Page_Up"], 11),
             (["KP_End", "KP_Left"], 98),
             (["KP_Page_Down"], 88),
+            (["KP_Up"], 89),
+            (["KP_Down"], 88),
         )
         for keys, sample in walk:
             with self.subTest(keys=" ".join(keys)):
@@ -380,6 +387,21 @@ class ReadoutTest(PopupCase):
         finally:
             listener.deregister("object:text-changed")
             listener.deregister("object:property-change:accessible-name")
+
+    def test_in_dutch_the_button_reads_as_in_gtks_dialogs_and_the_numbers_as_everywhere(self):
+        # GTK's Dutch for its dialogs' OK is "_Ok"; the readout keeps the C locale's form,
+        # which a user can copy into other programs.
+        cases = (("nl_NL.UTF-8", "Ok"), ("de_DE.UTF-8", "OK"), ("C.UTF-8", "OK"))
+        for locale, ok in cases:
+            with self.subTest(locale=locale):
+                proc = self.launch(env={"LANG": locale, "LC_ALL": locale, "LANGUAGE": ""})
+                self.assertEqual([b.get_name() for b in self.buttons], [ok])
+                self.keys("Home", "Right")
+                self.assert_reads(READOUT[1], f"after Home, Right in {locale}")
+                self.keys("End")
+                self.assert_reads(READOUT[99], f"after End in {locale}")
+                self.x.key(self.window, "Escape")
+                self.assert_ended_cleanly(proc)
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@ from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
+COLORS_KEY = r"HKCU\Control Panel\Colors"
 # Below the graph at 96 DPI: the readout line and the button row.
 GRAPH_BOTTOM_GAP = 61
 
@@ -115,6 +116,19 @@ class WindowsPopupTest(PopupCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+        # With nothing chosen, Up starts at the first sample and Down at the last, as Right
+        # and Left do: the graph keeps the keyboard.
+        for key, end in (("Up", ends["Home"]), ("Down", ends["End"])):
+            with self.subTest(key=key):
+                proc, window = self.launch()
+                self.shot(window, f"before-{key}")
+                self.x.key(window, key)
+                path = os.path.join(self.shots, f"key-{key}.png")
+                wait_for(lambda: self.ring_near(plain, self.graph_part(graph_image.load(self.x.screenshot(window, path))), end),
+                         10, f"{key} put no ring at the curve's end {end} ({path})")
+                self.x.key(window, "Escape")
+                self.assert_ended_cleanly(proc)
+
     @staticmethod
     def graph_part(image):
         """The picture above the readout line and OK, whose frame is blue-ish too."""
@@ -153,6 +167,34 @@ class WindowsPopupTest(PopupCase):
             self.assert_ended_cleanly(proc)
         finally:
             self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f"])
+
+    def test_takes_its_colours_from_the_system_colours(self):
+        # COLOR_WINDOW and COLOR_WINDOWTEXT, as wine reads them from the prefix's registry
+        # when a program starts. A dark window with dark text is no pair to read: the graph
+        # keeps its own light colours then.
+        cases = (("32 32 32", "255 255 255", (32, 32, 32)),
+                 ("32 32 32", "0 0 0", (255, 255, 255)))
+        try:
+            for window_colour, text_colour, background in cases:
+                with self.subTest(window=window_colour, text=text_colour):
+                    self.set_colours(window_colour, text_colour)
+                    proc, window = self.launch()
+                    image = self.shot(window, f"colours-{window_colour}-{text_colour}")
+                    graph = self.graph_part(image)
+                    self.assertEqual(graph.getpixel((10, 10)), background)
+                    curve = graph_image.curve_pixels(graph)
+                    self.assertGreaterEqual(max(graph_image.contrast(graph.getpixel(p), background) for p in curve), 3)
+                    if background != (255, 255, 255):
+                        self.assertLess(graph_image.share_brighter(image), 0.2, "a light box on a dark desktop")
+                    self.x.key(window, "Escape")
+                    self.assert_ended_cleanly(proc)
+        finally:
+            self.set_colours("255 255 255", "0 0 0")
+
+    def set_colours(self, window, text):
+        for name, value in (("Window", window), ("WindowText", text)):
+            self.wine(["wine", "reg", "add", COLORS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"])
+        self.wine(["wineserver", "-w"], timeout=120)
 
     def test_without_a_display_says_so_on_stderr_and_ends_with_one(self):
         # wine then has no window to give: the one failure a real run can meet, and the

@@ -1,6 +1,7 @@
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
-// nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and every
-// property a painter or reader relies on is checked; a broken one aborts with a message.
+// nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and arbitrary
+// theme colours to make_palette; every property a painter or reader relies on is checked,
+// and a broken one aborts with a message.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/colours.h"
 #include "plot/readout.h"
 #include "plot/scene.h"
 #include "plot/ticks.h"
@@ -167,6 +169,29 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
 
 }  // namespace
 
+// Whatever a theme says, the graph gets colours a painter can use, and its text, curve
+// and focus ring stand out on its background.
+void check_palette(Input& in)
+{
+    plot::ThemeColours theme;
+    const auto colour = [&in]() -> std::optional<plot::Rgba> {
+        if (in.byte() % 4 == 0) return std::nullopt;
+        const double r = in.number(), g = in.number(), b = in.number(), a = in.number();
+        return plot::Rgba{r, g, b, a};
+    };
+    theme.background = colour();
+    theme.text = colour();
+    theme.grid = colour();
+    theme.accent = colour();
+    theme.high_contrast = in.byte() % 2;
+    const plot::Palette p = plot::make_palette(theme);
+    for (const plot::Rgb& c : {p.background, p.text, p.axis, p.grid, p.curve, p.focus})
+        for (double v : {c.r, c.g, c.b}) check(v >= 0 && v <= 1, "colour component out of range", v);
+    for (const plot::Rgb& c : {p.text, p.curve, p.focus})
+        check(plot::contrast_ratio(c, p.background) >= plot::kMinContrast, "too little contrast",
+              plot::contrast_ratio(c, p.background));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
@@ -184,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         y.push_back(in.number());
     }
     check_scene({x, y}, area, char_width, line_height, in);
+    check_palette(in);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -78,6 +79,24 @@ TEST(NiceTicks, ZeroIsATickAndPrintsAsZero)
         EXPECT_NE(s, "-0");
         EXPECT_EQ(s.find('e'), std::string::npos) << s;
         EXPECT_LE(s.size(), 4u) << s;
+    }
+}
+
+// Under a locale that writes 0,2 the labels still read as the readout does, and a
+// locale that is not installed changes nothing either.
+TEST(TickLabels, ReadTheSameInEveryLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"de_DE.UTF-8", "nl_NL.UTF-8", "xx_NOWHERE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const bool installed = std::setlocale(LC_ALL, locale) != nullptr;
+        if (installed) {
+            EXPECT_STREQ(std::localeconv()->decimal_point, ",") << "not a locale that writes 0,2";
+        }
+        EXPECT_EQ(labels(plot::nice_ticks({0, 0.99}, 8)), (std::vector<std::string>{"0", "0.2", "0.4", "0.6", "0.8", "1.0"}));
+        EXPECT_EQ(labels(plot::nice_ticks({1e8, 3e8}, 4)),
+                  (std::vector<std::string>{"1e8", "1.5e8", "2e8", "2.5e8", "3e8"}));
+        std::setlocale(LC_ALL, before.c_str());
     }
 }
 
