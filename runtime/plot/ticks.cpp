@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace plot {
@@ -16,8 +16,12 @@ constexpr double kNarrowestRange = 1e-280;
 // Share of |centre| added on each side when a range has to be opened up.
 constexpr double kWidenFraction = 0.1;
 constexpr int kMostIntervals = 1000;
-// Finest step relative to the values: 2^-48, a few dozen units in the last place.
-constexpr double kFinestStep = 0x1p-48;
+// Finest step relative to the values: 2^-50, at least four units in the last place, so
+// that neighbouring ticks are always distinct doubles.
+constexpr double kFinestStep = 0x1p-50;
+// The narrowest view: this many units in the last place of its larger end, wide enough
+// for a few ticks at the finest step.
+constexpr double kNarrowestViewUlps = 64;
 
 // m x 10^k as the double nearest to it: powers of ten up to 10^22 are exact, so dividing
 // by one gives 0.2 rather than 2 x 0.1000000000000000055.
@@ -26,7 +30,20 @@ double scaled_power(double m, int k)
     return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
 }
 
+std::string digits(std::uint64_t n)
+{
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
+
 }  // namespace
+
+double narrowest_width(Range range)
+{
+    const double magnitude = std::max(std::abs(range.lo), std::abs(range.hi));
+    const double ulp = magnitude >= DBL_MIN ? std::ldexp(1.0, std::ilogb(magnitude) - (DBL_MANT_DIG - 1)) : 0.0;
+    return std::max(kNarrowestViewUlps * ulp, 4 * kNarrowestRange);
+}
 
 Range widen_if_empty(Range range)
 {
@@ -77,29 +94,35 @@ Ticks nice_ticks(Range range, int max_intervals)
 std::string tick_label(const Ticks& ticks, std::int64_t i)
 {
     if (i == 0) return "0";
-    const double v = ticks.value(i);
-    // A step of 2.5 x 10^k is 25 x 10^(k-1): its labels need the digit one place further.
-    const int last_digit = ticks.quarter ? ticks.exponent - 1 : ticks.exponent;
+    // Tick i names i x m x 10^e exactly, m being 1, 2 or 5, or 25 with e one lower: the
+    // label is written from that integer, so it is the decimal the tick stands for at
+    // any depth of zoom, and it never passes through the C library's locale.
+    const std::int64_t m = ticks.quarter ? 25 : std::llround(ticks.step / scaled_power(1.0, ticks.exponent));
+    int e = ticks.quarter ? ticks.exponent - 1 : ticks.exponent;
+    std::int64_t n = 0;
+    // |i| stays below 2^52 for the finest step, so this cannot overflow; but be sure.
+    if (__builtin_mul_overflow(i, m, &n)) return "?";
+    const std::string sign = n < 0 ? "-" : "";
+    std::string d = digits(n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+
     const double largest = std::max(std::abs(ticks.value(ticks.first)), std::abs(ticks.value(ticks.last)));
-
-    char text[64];
-    if (largest < 1e7 && ticks.exponent > -5) {
-        std::snprintf(text, sizeof text, "%.*f", std::max(0, -last_digit), v);
-        return text;
+    if (largest < 1e7 && (ticks.exponent > -5 || largest >= 1e-3)) {
+        if (e >= 0) return sign + d + std::string(static_cast<std::size_t>(e), '0');
+        const auto decimals = static_cast<std::size_t>(-e);
+        if (d.size() <= decimals) d.insert(0, decimals + 1 - d.size(), '0');
+        d.insert(d.size() - decimals, ".");
+        return sign + d;
     }
 
-    const int own_exponent = static_cast<int>(std::floor(std::log10(std::abs(v))));
-    std::snprintf(text, sizeof text, "%.*e", std::max(0, own_exponent - last_digit), v);
-    // Tidy "2.50e+07" into "2.5e7": no trailing zeros, no '+', no leading zeros.
-    std::string s = text;
-    const std::size_t e = s.find('e');
-    std::string mantissa = s.substr(0, e);
-    if (mantissa.find('.') != std::string::npos) {
-        mantissa.erase(mantissa.find_last_not_of('0') + 1);
-        if (mantissa.back() == '.') mantissa.pop_back();
+    // "2.5e7": no trailing zeros, no '+', no leading zeros in the exponent.
+    while (d.size() > 1 && d.back() == '0') {
+        d.pop_back();
+        ++e;
     }
-    const int exponent = std::stoi(s.substr(e + 1));
-    return mantissa + "e" + std::to_string(exponent);
+    const int exponent = e + static_cast<int>(d.size()) - 1;
+    if (d.size() > 1) d.insert(1, ".");
+    char text[8];
+    return sign + d + "e" + std::string(text, std::to_chars(text, text + sizeof text, exponent).ptr);
 }
 
 }  // namespace plot

@@ -133,7 +133,13 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
         for (const plot::Point& p : curve) check(finite(p), "curve point not finite", p.x, p.y);
         on_curves += curve.size();
     }
-    check(on_curves == plottable, "curves hold every plottable sample");
+    // A lone plottable sample, between unplottable ones, is shown by its marker alone.
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto ok = [&](std::size_t j) { return std::isfinite(series.x[j]) && std::isfinite(series.y[j]); };
+        lone += ok(i) && (i == 0 || !ok(i - 1)) && (i + 1 == series.size() || !ok(i + 1));
+    }
+    check(on_curves == plottable - lone, "curves hold every plottable sample with a neighbour");
     const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
     for (std::size_t m = 0; m < s.markers.size(); ++m) {
         const plot::Marker& mk = s.markers[m];
