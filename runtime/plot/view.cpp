@@ -111,6 +111,15 @@ Changes View::resize(Size area)
     return c;
 }
 
+Changes View::remeasure()
+{
+    if (!laid_out()) return {};
+    lay_out();
+    Changes c{.readout = false, .overlay = true, .view = true};
+    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
+    return c;
+}
+
 Changes View::show(Ranges ranges)
 {
     const Ranges now = shown();

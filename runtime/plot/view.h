@@ -94,6 +94,8 @@ public:
     Outcome key(Key key, Modifiers mods);
     // Back to the full view: double-click, Ctrl+0, the menu's Reset view.
     Changes reset();
+    // Text is measured differently now (font, theme or screen changed): lays out anew.
+    Changes remeasure();
 
     // The picture as laid out for the current size and view.
     const Scene& scene() const { return scene_; }
