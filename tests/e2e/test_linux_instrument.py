@@ -164,6 +164,26 @@ class InstrumentTest(PopupCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_the_menu_and_the_save_dialog_work_from_the_keyboard_alone(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-keys-", dir=self.shots)
+        proc, window = self.launch()
+        for opener in ["Menu", "shift+F10"]:
+            with self.subTest(opener=opener):
+                # Copy data is first, Save as... third.
+                self.x.key(window, opener)
+                time.sleep(0.5)
+                for key in ["Down", "Down", "Return"]:
+                    self.x.run(["xdotool", "key", key])
+                    time.sleep(0.1)
+                chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+                path = os.path.join(folder, opener + ".svg")
+                time.sleep(0.5)
+                self.type_into(chooser, path)
+                self.wait_gone(SAVE_TITLE)
+                wait_for(lambda: os.path.exists(path), 10, f"{path} was not written")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_a_failed_save_leaves_no_file_and_the_popup_goes_on(self):
         folder = tempfile.mkdtemp(prefix="plorvik-readonly-", dir=self.shots)
         cases = []
