@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace plot {
 namespace {
@@ -23,11 +24,21 @@ constexpr double kFinestStep = 0x1p-50;
 // for a few ticks at the finest step.
 constexpr double kNarrowestViewUlps = 64;
 
-// m x 10^k as the double nearest to it: powers of ten up to 10^22 are exact, so dividing
-// by one gives 0.2 rather than 2 x 0.1000000000000000055.
+// m x 10^k (m being 1, 2, 2.5 or 5) as the double nearest to it: read from its decimal
+// text, which from_chars rounds correctly on every C library, where pow(10, k) is off by
+// a few units in the last place on some (msvcrt). 0.2, not 2 x 0.1000000000000000055.
 double scaled_power(double m, int k)
 {
-    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    char text[24];
+    const bool quarter = m == 2.5;
+    // Two digits at most, then 'e', then the exponent: the first part leaves room.
+    char* end = std::to_chars(text, text + 8, quarter ? 25 : static_cast<int>(m)).ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, quarter ? k - 1 : k).ptr;
+    double v = 0;
+    const auto result = std::from_chars(text, end, v);
+    if (result.ec == std::errc::result_out_of_range) return k > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return v;
 }
 
 std::string digits(std::uint64_t n)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,14 @@ Point plot_centre(const View& v)
 {
     const plot::Rect& p = v.scene().plot;
     return {p.x + p.width / 2, p.y + p.height / 2};
+}
+
+// Reads a number back correctly rounded on every C library (msvcrt's strtod is not).
+double read_back(const std::string& text)
+{
+    double v = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
 }
 
 bool sound(plot::Range r)
@@ -440,7 +449,7 @@ TEST(ViewTicks, LabelsStayDistinctAndExactAtDeepZoom)
             for (std::int64_t i = t.first; i <= t.last; ++i) {
                 const std::string label = plot::tick_label(t, i);
                 EXPECT_TRUE(seen.insert(label).second) << "repeated " << label;
-                const double back = std::strtod(label.c_str(), nullptr);
+                const double back = read_back(label);
                 EXPECT_LT(std::abs(back - t.value(i)), t.step / 4) << label;
                 EXPECT_GE(t.value(i), r.lo);
                 EXPECT_LE(t.value(i), r.hi);
@@ -503,8 +512,8 @@ TEST(DataTable, EveryValueReadsBackToItsBits)
         ASSERT_LT(i, d.x.size());
         const std::size_t tab = line.find('\t');
         ASSERT_NE(tab, std::string::npos);
-        const double x = std::strtod(line.substr(0, tab).c_str(), nullptr);
-        const double y = std::strtod(line.substr(tab + 1).c_str(), nullptr);
+        const double x = read_back(line.substr(0, tab));
+        const double y = read_back(line.substr(tab + 1));
         EXPECT_EQ(std::memcmp(&x, &d.x[i], sizeof x), 0) << line;
         EXPECT_EQ(std::memcmp(&y, &d.y[i], sizeof y), 0) << line;
         ++i;
