@@ -31,6 +31,13 @@ struct GraphControl::State {
     plot::View view;
     GtkWidget* menu = nullptr;
     cairo_surface_t* kept = nullptr;  // the laid-out scene as last painted, at the screen's scale
+
+    // Wheel notches not yet handed to the view: a storm of them is one zoom.
+    void flush_wheel();
+    double wheel_steps = 0;
+    plot::Point wheel_at{0, 0};
+    plot::Modifiers wheel_mods{};
+    guint wheel_idle = 0;
 };
 
 namespace {
@@ -175,7 +182,19 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data)
     case GDK_SCROLL_SMOOTH: steps = -event->delta_y; break;
     default: return FALSE;
     }
-    s->apply(s->view.wheel(steps, {event->x, event->y}, modifiers_of(event->state)));
+    // Notches queue up while a large graph is laid out; the view takes them all at once,
+    // after the events waiting now and before the next frame is drawn.
+    const plot::Modifiers mods = modifiers_of(event->state);
+    if (s->wheel_idle != 0 && (mods.shift != s->wheel_mods.shift || mods.ctrl != s->wheel_mods.ctrl)) s->flush_wheel();
+    s->wheel_steps += steps;
+    s->wheel_at = {event->x, event->y};
+    s->wheel_mods = mods;
+    if (s->wheel_idle == 0)
+        s->wheel_idle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) {
+            static_cast<State*>(data)->wheel_idle = 0;
+            static_cast<State*>(data)->flush_wheel();
+            return G_SOURCE_REMOVE;
+        }, s, nullptr);
     return TRUE;
 }
 
@@ -209,6 +228,7 @@ GraphControl::State::State(const plot::Series& s, std::string t, GtkLabel* r)
 GraphControl::State::~State()
 {
     g_signal_handlers_disconnect_by_data(area, this);
+    if (wheel_idle != 0) g_source_remove(wheel_idle);
     if (menu != nullptr) {
         gtk_widget_destroy(menu);
         g_object_unref(menu);
@@ -216,6 +236,15 @@ GraphControl::State::~State()
     drop_picture();
     g_object_unref(layout);
     g_object_unref(area);
+}
+
+void GraphControl::State::flush_wheel()
+{
+    if (wheel_idle != 0) g_source_remove(wheel_idle);
+    wheel_idle = 0;
+    const double steps = wheel_steps;
+    wheel_steps = 0;
+    if (steps != 0) apply(view.wheel(steps, wheel_at, wheel_mods));
 }
 
 void GraphControl::State::drop_picture()
