@@ -70,7 +70,7 @@ class InstrumentTest(PopupCase):
 
     def type_into(self, window, text):
         self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "--clearmodifiers", "ctrl+a"])
-        self.x.run(["xdotool", "type", "--delay", "20", text])
+        self.x.run(["xdotool", "type", "--delay", "5", text])
         self.x.run(["xdotool", "key", "Return"])
 
     def save_as(self, window, path):
@@ -202,8 +202,9 @@ class InstrumentTest(PopupCase):
                 cases.append(full)
             cases.append(readonly)
         else:
-            os.chmod(folder, 0o555)
-            cases.append(folder)
+            readonly = os.path.join(folder, "readonly")
+            os.mkdir(readonly, 0o555)
+            cases.append(readonly)
         proc, window = self.launch()
         for where in cases:
             with self.subTest(folder=where):
@@ -212,6 +213,14 @@ class InstrumentTest(PopupCase):
                 self.x.key(message, "Escape")
                 self.wait_gone(MESSAGE_TITLE)
                 self.assertEqual(os.listdir(where), [])
+        # A name longer than any file system takes: the dialog itself says so and stays.
+        chooser = self.save_as(window, os.path.join(folder, "x" * 300 + ".png"))
+        time.sleep(1)
+        self.x.run(["xdotool", "key", "Escape"])
+        time.sleep(0.5)
+        self.x.key(chooser, "Escape")
+        self.wait_gone(SAVE_TITLE)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(os.path.basename(c) for c in cases))
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
