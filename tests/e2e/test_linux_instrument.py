@@ -129,6 +129,28 @@ class InstrumentTest(PopupCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_the_copy_outlasts_the_program_with_a_clipboard_manager(self):
+        manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "clipboard_manager.py")],
+                                   env=self.x.env, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(manager.stdout.readline().strip(), "ready")
+            proc, window = self.launch()
+            self.x.key(window, "ctrl+c")
+            wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
+                     "nothing on the clipboard")
+            self.dismiss(window, "Escape")
+            self.assert_ended_cleanly(proc)
+            # plorvik is gone: the manager has the copy now.
+            lines = self.x.run(["xclip", "-o", "-selection", "clipboard"]).splitlines()
+            self.assertEqual(len(lines), 101)
+            self.assertEqual(lines[1], "0\t-0")
+            targets = self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]).split()
+            self.assertIn("image/png", targets)
+        finally:
+            manager.kill()
+            manager.wait()
+            manager.stdout.close()
+
     def test_ctrl_s_saves_png_svg_and_pdf_through_the_dialog(self):
         folder = tempfile.mkdtemp(prefix="plorvik-saved-", dir=self.shots)
         proc, window = self.launch()
