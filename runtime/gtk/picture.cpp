@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "plot/view.h"
@@ -157,37 +158,56 @@ bool write_picture(const Picture& picture, const std::string& path, std::string&
     return ok;
 }
 
-void save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name)
+namespace {
+
+// The desktop's save dialog, proposing `name` in `folder` (the dialog's own choice when
+// empty); the path chosen, or nothing. The dialog is gone when this returns, so that the
+// file written next does not reach a dialog being taken down through its folder monitor.
+std::optional<std::string> ask_for_file(GtkWindow* parent, const std::string& name, const std::string& folder)
 {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new("Save the graph", parent, GTK_FILE_CHOOSER_ACTION_SAVE,
                                                                 "_Save", "_Cancel");
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_do_overwrite_confirmation(files, TRUE);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    std::string name = proposed_name;
-    for (;;) {
-        gtk_file_chooser_set_current_name(files, name.c_str());
-        if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) != GTK_RESPONSE_ACCEPT) break;
-        gchar* chosen = gtk_file_chooser_get_filename(files);
-        if (chosen == nullptr) break;  // not a local file: nothing we can write
-        const std::string path = chosen;
-        g_free(chosen);
-        name = display_name(path);
-        if (plot::file_type_of(path) == plot::FileType::unknown) {
-            // Never a PNG under another name: ask again, with the name as typed.
-            tell(parent, GTK_MESSAGE_WARNING, "Cannot save as \u201c" + name + "\u201d",
-                 "Choose a name ending in .png, .svg or .pdf: the file type follows the name.");
-            gchar* where = g_path_get_dirname(path.c_str());
-            gtk_file_chooser_set_current_folder(files, where);
-            g_free(where);
-            continue;
+    if (!folder.empty()) gtk_file_chooser_set_current_folder(files, folder.c_str());
+    gtk_file_chooser_set_current_name(files, name.c_str());
+    std::optional<std::string> path;
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+        // Null for a place that is no local file: nothing we could write to.
+        if (gchar* chosen = gtk_file_chooser_get_filename(files)) {
+            path = chosen;
+            g_free(chosen);
         }
-        std::string why;
-        if (!write_picture(picture, path, why))
-            tell(parent, GTK_MESSAGE_ERROR, "Could not save \u201c" + name + "\u201d", "The graph was not saved: " + why + ".");
-        break;
     }
     g_object_unref(chooser);
+    while (gtk_events_pending()) gtk_main_iteration();
+    return path;
+}
+
+}  // namespace
+
+void save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name)
+{
+    std::string name = proposed_name, folder;
+    for (;;) {
+        const auto path = ask_for_file(parent, name, folder);
+        if (!path) return;
+        name = display_name(*path);
+        if (plot::file_type_of(*path) != plot::FileType::unknown) {
+            std::string why;
+            if (!write_picture(picture, *path, why))
+                tell(parent, GTK_MESSAGE_ERROR, "Could not save \u201c" + name + "\u201d",
+                     "The graph was not saved: " + why + ".");
+            return;
+        }
+        // Never a PNG under another name: ask again, with the name as typed.
+        tell(parent, GTK_MESSAGE_WARNING, "Cannot save as \u201c" + name + "\u201d",
+             "Choose a name ending in .png, .svg or .pdf: the file type follows the name.");
+        gchar* where = g_path_get_dirname(path->c_str());
+        folder = where;
+        g_free(where);
+    }
 }
 
 }  // namespace backend

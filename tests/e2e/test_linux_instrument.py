@@ -33,6 +33,7 @@ def bits(v):
 
 
 class InstrumentTest(PopupCase):
+    maxDiff = None
     @classmethod
     def setUpClass(cls):
         cls.x = XSession().__enter__()
@@ -70,7 +71,9 @@ class InstrumentTest(PopupCase):
 
     def type_into(self, window, text):
         self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "--clearmodifiers", "ctrl+a"])
-        self.x.run(["xdotool", "type", "--delay", "5", text])
+        # xdotool types a character outside the keymap by remapping a spare key for it,
+        # which a quick typist outruns.
+        self.x.run(["xdotool", "type", "--delay", "5" if text.isascii() else "60", text])
         self.x.run(["xdotool", "key", "Return"])
 
     def save_as(self, window, path):
