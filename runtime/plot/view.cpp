@@ -90,9 +90,13 @@ Rect rect_between(Point a, Point b, const Rect& clip_to)
 
 View::View(const Series& series, MeasureText measure) : series_(series), measure_(std::move(measure)) {}
 
-void View::lay_out()
+Changes View::lay_out()
 {
     scene_ = build_scene(series_, area_, measure_, shown_);
+    // The sample under a still pointer may be another one now.
+    Changes c{.readout = false, .overlay = true, .view = true};
+    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
+    return c;
 }
 
 bool View::in_plot(Point at) const
@@ -105,19 +109,13 @@ Changes View::resize(Size area)
 {
     if (laid_out() && area.width == area_.width && area.height == area_.height) return {};
     area_ = area;
-    lay_out();
-    Changes c{.readout = false, .overlay = true, .view = true};
-    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
-    return c;
+    return lay_out();
 }
 
 Changes View::remeasure()
 {
     if (!laid_out()) return {};
-    lay_out();
-    Changes c{.readout = false, .overlay = true, .view = true};
-    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
-    return c;
+    return lay_out();
 }
 
 Changes View::show(Ranges ranges)
@@ -126,20 +124,14 @@ Changes View::show(Ranges ranges)
     ranges = {sane(ranges.x, now.x), sane(ranges.y, now.y)};
     if (ranges == now) return {};
     shown_ = ranges;
-    lay_out();
-    Changes c{.readout = false, .overlay = true, .view = true};
-    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
-    return c;
+    return lay_out();
 }
 
 Changes View::reset()
 {
     if (!shown_) return {};
     shown_.reset();
-    lay_out();
-    Changes c{.readout = false, .overlay = true, .view = true};
-    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
-    return c;
+    return lay_out();
 }
 
 Changes View::choose(std::optional<std::size_t> sample, bool by_keyboard)

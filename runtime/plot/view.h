@@ -116,7 +116,7 @@ public:
 private:
     enum class Drag { none, pan, band };
 
-    void lay_out();
+    Changes lay_out();
     Changes show(Ranges ranges);
     Changes choose(std::optional<std::size_t> sample, bool by_keyboard);
     Changes pick(Point at);
