@@ -1,10 +1,13 @@
 /* frame_watch: watches an X display from outside for a window with a given title and reports
  * when it first showed its final picture. Used by launch_to_frame.py.
  *
- *   frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
+ *   frame_watch [-v] [-w] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
  *
  * -v also prints "change T" on stderr for every grab that differs from the one before: where a
  * program paints more than once, this shows when each picture arrived.
+ * -w keeps watching after the first frame and prints a "frame" line for every picture that
+ * settles after a change, until the window goes or the time is up: interaction.py times
+ * the answer to each event this way.
  * Prints "ready" once connected, then (times are CLOCK_MONOTONIC seconds, the clock behind
  * Python's time.monotonic(), so the caller can subtract its own launch time):
  *   window ID T      the titled window became viewable at T
@@ -103,13 +106,15 @@ static int uniform(const XImage *image)
 
 int main(int argc, char *argv[])
 {
-    const int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
-    if (verbose) {
+    int verbose = 0, keep_watching = 0;
+    while (argc > 1 && (strcmp(argv[1], "-v") == 0 || strcmp(argv[1], "-w") == 0)) {
+        if (argv[1][1] == 'v') verbose = 1;
+        else keep_watching = 1;
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        fprintf(stderr, "usage: frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
+        fprintf(stderr, "usage: frame_watch [-v] [-w] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
         return 2;
     }
     const char *title = argv[1];
@@ -158,6 +163,12 @@ int main(int argc, char *argv[])
                               (unsigned)attributes.height, AllPlanes, ZPixmap);
         if (image == NULL || x_error_seen) {
             if (image != NULL) XDestroyImage(image);
+            if (keep_watching && grabs > 0) { /* the window went: done */
+                printf("gone\n");
+                free(previous);
+                XCloseDisplay(display);
+                return 0;
+            }
             have_run = 0;
             sleep_ms(interval_ms);
             continue;
@@ -178,6 +189,13 @@ int main(int argc, char *argv[])
             run_start = t;
         } else if (have_run && t - run_start >= settle) {
             printf("frame %.6f %ld %dx%d\n", run_start, grabs, image->width, image->height);
+            if (keep_watching) {
+                fflush(stdout);
+                have_run = 0;
+                XDestroyImage(image);
+                sleep_ms(interval_ms);
+                continue;
+            }
             XDestroyImage(image);
             free(previous);
             XCloseDisplay(display);

@@ -1,11 +1,10 @@
-// Cairo painter: measures labels with a Pango layout, asks the plotting core for the
-// scene, and strokes it. Sizes are logical pixels; GTK's scale factor is already in the
-// cairo context's device scale, so the graph is sharp at scale 2 without any work here.
+// Cairo painter: strokes and fills what the plotting core laid out, and sets its labels
+// with Pango. GTK's scale factor is in the cairo surface's device scale, so the graph is
+// sharp at scale 2 without any work here.
 #include "cairo_painter.h"
 
 #include <gtk/gtk.h>
 
-#include "plot/readout.h"
 #include "plot/style.h"
 
 namespace backend {
@@ -29,8 +28,7 @@ void stroke_segments(cairo_t* cr, const std::vector<plot::Segment>& segments, pl
 
 }  // namespace
 
-plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& series,
-                        std::optional<std::size_t> highlight, const plot::Palette& colours)
+PangoLayout* create_label_layout(GtkWidget* widget)
 {
     using namespace plot::style;
     PangoLayout* layout = gtk_widget_create_pango_layout(widget, nullptr);
@@ -39,17 +37,23 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
     pango_font_description_set_size(font, static_cast<int>(kFontSize * PANGO_SCALE));
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
+    return layout;
+}
 
-    const auto measure = [layout](std::string_view text) {
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+plot::MeasureText measure_with(PangoLayout* const* layout)
+{
+    return [layout](std::string_view text) {
+        pango_layout_set_text(*layout, text.data(), static_cast<int>(text.size()));
         PangoRectangle logical;
-        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+        pango_layout_get_pixel_extents(*layout, nullptr, &logical);
         return plot::Size{static_cast<double>(logical.width), static_cast<double>(logical.height)};
     };
-    const plot::Size area{static_cast<double>(gtk_widget_get_allocated_width(widget)),
-                          static_cast<double>(gtk_widget_get_allocated_height(widget))};
-    const plot::Scene scene = plot::build_scene(series, area, measure);
+}
 
+void paint_scene(cairo_t* cr, PangoLayout* layout, const plot::Scene& scene, const plot::Palette& colours)
+{
+    using namespace plot::style;
+    cairo_save(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     set_colour(cr, colours.background);
     cairo_paint(cr);
@@ -73,11 +77,6 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
         cairo_arc(cr, dot.x, dot.y, kMarkerRadius, 0, 2 * G_PI);
         cairo_fill(cr);
     }
-    if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
-        cairo_arc(cr, scene.markers[*m].at.x, scene.markers[*m].at.y, kHighlightRadius, 0, 2 * G_PI);
-        cairo_set_line_width(cr, kHighlightWidth);
-        cairo_stroke(cr);
-    }
 
     set_colour(cr, colours.text);
     for (const plot::Label& label : scene.labels) {
@@ -85,20 +84,45 @@ plot::Scene paint_graph(GtkWidget* widget, cairo_t* cr, const plot::Series& seri
         cairo_move_to(cr, label.box.x, label.box.y);
         pango_cairo_show_layout(cr, layout);
     }
-    g_object_unref(layout);
+    cairo_restore(cr);
+}
 
-    // Our own ring rather than gtk_render_focus: themes draw that faintly (Adwaita: the text
-    // colour at 30 %), which leaves too little contrast to see.
-    if (gtk_widget_has_visible_focus(widget)) {
-        const double inset = kFocusInset + kFocusWidth / 2;
-        cairo_rectangle(cr, inset, inset, area.width - 2 * inset, area.height - 2 * inset);
-        const double dash = kFocusDash;
-        cairo_set_dash(cr, &dash, 1, 0);
-        cairo_set_line_width(cr, kFocusWidth);
-        set_colour(cr, colours.focus);
+void paint_overlay(cairo_t* cr, const plot::View& view, const plot::Palette& colours)
+{
+    using namespace plot::style;
+    cairo_save(cr);
+    if (const auto ring = view.ring()) {
+        set_colour(cr, colours.curve);
+        cairo_arc(cr, ring->x, ring->y, kHighlightRadius, 0, 2 * G_PI);
+        cairo_set_line_width(cr, kHighlightWidth);
         cairo_stroke(cr);
     }
-    return scene;
+    if (const auto band = view.rubber_band()) {
+        // Half a pixel in, so that the one-pixel outline is sharp.
+        cairo_rectangle(cr, band->x + 0.5, band->y + 0.5, std::max(0.0, band->width - 1), std::max(0.0, band->height - 1));
+        cairo_set_source_rgba(cr, colours.curve.r, colours.curve.g, colours.curve.b, kBandFillAlpha);
+        cairo_fill_preserve(cr);
+        set_colour(cr, colours.curve);
+        cairo_set_line_width(cr, kBandWidth);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+// Our own ring rather than gtk_render_focus: themes draw that faintly (Adwaita: the text
+// colour at 30 %), which leaves too little contrast to see.
+void paint_focus(cairo_t* cr, plot::Size size, const plot::Palette& colours)
+{
+    using namespace plot::style;
+    cairo_save(cr);
+    const double inset = kFocusInset + kFocusWidth / 2;
+    cairo_rectangle(cr, inset, inset, size.width - 2 * inset, size.height - 2 * inset);
+    const double dash = kFocusDash;
+    cairo_set_dash(cr, &dash, 1, 0);
+    cairo_set_line_width(cr, kFocusWidth);
+    set_colour(cr, colours.focus);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 }  // namespace backend

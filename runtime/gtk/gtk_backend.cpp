@@ -8,10 +8,10 @@
 //                  own dialogs, run with gtk_dialog_run; Enter, Escape, OK and the close
 //                  button all end it. The graph takes keyboard focus; the sample under
 //                  the pointer, or chosen with the arrow keys, is ringed and read out in a
-//                  label below. It is drawn in the theme's view colours, repainted when
-//                  the theme changes. The graph's accessible name is the title, its
-//                  description the data. A window destroyed by another client ends the
-//                  dialog as an error.
+//                  label below (graph_control.h). It is drawn in the theme's view colours,
+//                  repainted when the theme changes. Whatever was copied is handed to the
+//                  clipboard manager before the dialog goes. A window destroyed by another
+//                  client ends the dialog as an error.
 //  - report():     one line on stderr; also when the connection to the X server or the
 //                  Wayland compositor breaks, in place of GDK's own handler or message.
 #include <gdk/gdkwayland.h>
@@ -21,15 +21,13 @@
 #include <wayland-client.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "backend.h"
-#include "cairo_painter.h"
+#include "clipboard.h"
+#include "graph_control.h"
 #include "graph_popup.h"
-#include "gtk_theme.h"
-#include "plot/readout.h"
 #include "plot/style.h"
 
 namespace backend {
@@ -38,14 +36,7 @@ namespace {
 constexpr const char* kProgramName = "plorvik";
 
 struct Popup {
-    const plot::Series* series;
     GtkDialog* dialog;
-    GtkWidget* area;
-    GtkLabel* readout;
-    plot::Palette colours;                // from the theme, read again when it changes
-    std::optional<plot::Scene> scene;     // as last drawn: what the pointer is over
-    std::optional<std::size_t> chosen;    // sample being read, by index in the series
-    bool chosen_by_keyboard = false;      // such a choice outlasts the pointer leaving
     bool destroyed_from_outside = false;  // another client destroyed the X window
 };
 
@@ -147,91 +138,6 @@ void set_icon(GtkWindow* window)
     g_list_free_full(icons, g_object_unref);
 }
 
-// A new theme, or the same theme for a new state: new colours, and a new picture.
-void on_style_updated(GtkWidget* widget, gpointer data)
-{
-    static_cast<Popup*>(data)->colours = theme_palette(widget);
-    gtk_widget_queue_draw(widget);
-}
-
-void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
-{
-    popup.chosen_by_keyboard = sample && by_keyboard;
-    if (sample == popup.chosen) return;
-    popup.chosen = sample;
-    gtk_label_set_text(popup.readout,
-                       sample ? plot::readout_text(*popup.series, *sample).c_str() : plot::kReadoutHint);
-    gtk_widget_queue_draw(popup.area);
-}
-
-gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
-{
-    auto* popup = static_cast<Popup*>(data);
-    popup->scene = paint_graph(widget, cr, *popup->series, popup->chosen, popup->colours);
-    return TRUE;
-}
-
-void point_at(Popup& popup, double x, double y)
-{
-    if (!popup.scene) return;
-    const auto marker = plot::nearest_marker(*popup.scene, {x, y});
-    if (marker)
-        choose(popup, popup.scene->markers[*marker].index, false);
-    else if (!popup.chosen_by_keyboard)
-        choose(popup, std::nullopt, false);
-}
-
-gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data)
-{
-    point_at(*static_cast<Popup*>(data), event->x, event->y);
-    return FALSE;
-}
-
-// A pointer that comes in and stops brings no motion event: read where it entered.
-gboolean on_enter(GtkWidget*, GdkEventCrossing* event, gpointer data)
-{
-    point_at(*static_cast<Popup*>(data), event->x, event->y);
-    return FALSE;
-}
-
-gboolean on_leave(GtkWidget*, GdkEventCrossing*, gpointer data)
-{
-    auto* popup = static_cast<Popup*>(data);
-    if (!popup->chosen_by_keyboard) choose(*popup, std::nullopt, false);
-    return FALSE;
-}
-
-gboolean on_button_press(GtkWidget* widget, GdkEventButton*, gpointer)
-{
-    gtk_widget_grab_focus(widget);
-    return FALSE;
-}
-
-// Arrow keys, Page Up/Down and Home/End walk the samples; Up and Down as Right and Left,
-// so that they do not take the focus to the button. Every other key, Enter and Escape
-// among them, goes on to the dialog.
-gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
-{
-    auto* popup = static_cast<Popup*>(data);
-    std::optional<plot::Move> move;
-    switch (event->keyval) {
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: move = plot::Move::previous; break;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: move = plot::Move::next; break;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down: move = plot::Move::previous; break;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up: move = plot::Move::next; break;
-    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: move = plot::Move::back_ten; break;
-    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: move = plot::Move::forward_ten; break;
-    case GDK_KEY_Home: case GDK_KEY_KP_Home: move = plot::Move::first; break;
-    case GDK_KEY_End: case GDK_KEY_KP_End: move = plot::Move::last; break;
-    default: return FALSE;
-    }
-    if (!popup->scene) return TRUE;
-    const plot::Scene& scene = *popup->scene;
-    const auto from = popup->chosen ? plot::marker_of_sample(scene, *popup->chosen) : std::nullopt;
-    if (const auto to = plot::step_marker(scene, from, *move)) choose(*popup, scene.markers[*to].index, true);
-    return TRUE;
-}
-
 }  // namespace
 
 bool start(Arguments&, std::string& why)
@@ -267,33 +173,16 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_window_set_default_size(window, plot::style::kWindowWidth, plot::style::kWindowHeight);
     set_icon(window);
 
-    GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_hexpand(area, TRUE);
-    gtk_widget_set_vexpand(area, TRUE);
-    gtk_widget_set_can_focus(area, TRUE);
-    style_as_view(area);
-    gtk_widget_add_events(area, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                    GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK);
-    AtkObject* accessible = gtk_widget_get_accessible(area);
-    atk_object_set_role(accessible, ATK_ROLE_CHART);
-    atk_object_set_name(accessible, gtk_window_get_title(window));
-    atk_object_set_description(accessible, plot::describe(series).c_str());
-
-    GtkWidget* readout = gtk_label_new(plot::kReadoutHint);
+    GtkWidget* readout = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(readout), 0);
     gtk_label_set_selectable(GTK_LABEL(readout), TRUE);
     gtk_widget_set_can_focus(readout, FALSE);
     gtk_widget_set_margin_start(readout, static_cast<int>(plot::style::kMargin));
     gtk_widget_set_margin_end(readout, static_cast<int>(plot::style::kMargin));
 
-    Popup popup{&series, GTK_DIALOG(dialog), area, GTK_LABEL(readout), theme_palette(area), std::nullopt, std::nullopt};
-    g_signal_connect(area, "style-updated", G_CALLBACK(on_style_updated), &popup);
-    g_signal_connect(area, "draw", G_CALLBACK(on_draw), &popup);
-    g_signal_connect(area, "motion-notify-event", G_CALLBACK(on_motion), &popup);
-    g_signal_connect(area, "enter-notify-event", G_CALLBACK(on_enter), &popup);
-    g_signal_connect(area, "leave-notify-event", G_CALLBACK(on_leave), &popup);
-    g_signal_connect(area, "button-press-event", G_CALLBACK(on_button_press), &popup);
-    g_signal_connect(area, "key-press-event", G_CALLBACK(on_key_press), &popup);
+    GraphControl graph(series, gtk_window_get_title(window), GTK_LABEL(readout));
+    GtkWidget* area = graph.widget();
+    Popup popup{GTK_DIALOG(dialog)};
     GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
     gtk_box_pack_start(content, area, TRUE, TRUE, 0);
     gtk_box_pack_start(content, readout, FALSE, FALSE, 0);
@@ -321,6 +210,8 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     if (popup.destroyed_from_outside) gdk_x11_display_error_trap_push(display);
     gtk_widget_destroy(dialog);
     while (gtk_events_pending()) gtk_main_iteration();
+    // With the window gone, so that a slow clipboard manager keeps no one waiting on it.
+    keep_clipboard();
     if (popup.destroyed_from_outside) {
         gdk_x11_display_error_trap_pop_ignored(display);
         why = "the graph window was destroyed";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,14 @@ struct Segment {
     Point a, b;
 };
 
+// The data shown on the two axes.
+struct Ranges {
+    Range x, y;
+};
+
+inline bool operator==(const Range& a, const Range& b) { return a.lo == b.lo && a.hi == b.hi; }
+inline bool operator==(const Ranges& a, const Ranges& b) { return a.x == b.x && a.y == b.y; }
+
 // Text whose logical box (as measured) has its top left corner at `box.x, box.y`.
 struct Label {
     std::string text;
@@ -57,14 +66,22 @@ struct Scene {
     std::vector<Segment> grid;          // light lines at the ticks, inside the plot
     std::vector<Segment> axis_lines;    // frame and tick marks
     std::vector<Label> labels;          // tick labels and the axis names
-    std::vector<std::vector<Point>> curves;  // runs of consecutive plottable samples
-    std::vector<Marker> markers;        // every plottable sample
+    std::vector<std::vector<Point>> curves;  // runs of two or more consecutive plottable samples, clipped to the plot
+    std::vector<Marker> markers;        // every plottable sample inside the plot
+
+    Ranges shown() const { return {{x_map.data_lo, x_map.data_hi}, {y_map.data_lo, y_map.data_hi}}; }
 };
 
 // Lays out `series` in a drawing area of `area` logical pixels. A point is plottable when
 // both of its coordinates are finite; the others are left out of the ranges and the curve,
-// which is broken where they stand.
-Scene build_scene(const Series& series, Size area, const MeasureText& measure);
+// which is broken where they stand. A lone plottable sample between two others is no line:
+// its marker alone shows it, on every painter.
+//
+// With no `shown` ranges the axes cover all plottable points and run out to the ticks
+// around them (the full view); with them, the axes show exactly those ranges, with the
+// ticks that fall inside, and the curve is clipped to them.
+Scene build_scene(const Series& series, Size area, const MeasureText& measure,
+                  const std::optional<Ranges>& shown = std::nullopt);
 
 // Where to draw the markers' dots: one per whole-pixel position, in sample order. Data
 // denser than the screen (a million samples) would otherwise put a million overlapping

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace plot {
 namespace {
@@ -16,17 +17,44 @@ constexpr double kNarrowestRange = 1e-280;
 // Share of |centre| added on each side when a range has to be opened up.
 constexpr double kWidenFraction = 0.1;
 constexpr int kMostIntervals = 1000;
-// Finest step relative to the values: 2^-48, a few dozen units in the last place.
-constexpr double kFinestStep = 0x1p-48;
+// Finest step relative to the values: 2^-50, at least four units in the last place, so
+// that neighbouring ticks are always distinct doubles.
+constexpr double kFinestStep = 0x1p-50;
+// The narrowest view: this many units in the last place of its larger end, wide enough
+// for a few ticks at the finest step.
+constexpr double kNarrowestViewUlps = 64;
 
-// m x 10^k as the double nearest to it: powers of ten up to 10^22 are exact, so dividing
-// by one gives 0.2 rather than 2 x 0.1000000000000000055.
+// m x 10^k (m being 1, 2, 2.5 or 5) as the double nearest to it: read from its decimal
+// text, which from_chars rounds correctly on every C library, where pow(10, k) is off by
+// a few units in the last place on some (msvcrt). 0.2, not 2 x 0.1000000000000000055.
 double scaled_power(double m, int k)
 {
-    return k >= 0 ? m * std::pow(10.0, k) : m / std::pow(10.0, -k);
+    char text[24];
+    const bool quarter = m == 2.5;
+    // Two digits at most, then 'e', then the exponent: the first part leaves room.
+    char* end = std::to_chars(text, text + 8, quarter ? 25 : static_cast<int>(m)).ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, quarter ? k - 1 : k).ptr;
+    double v = 0;
+    const auto result = std::from_chars(text, end, v);
+    if (result.ec == std::errc::result_out_of_range) return k > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return v;
+}
+
+std::string digits(std::uint64_t n)
+{
+    char text[24];
+    return std::string(text, std::to_chars(text, text + sizeof text, n).ptr);
 }
 
 }  // namespace
+
+double narrowest_width(Range range)
+{
+    const double magnitude = std::max(std::abs(range.lo), std::abs(range.hi));
+    const double ulp = magnitude >= DBL_MIN ? std::ldexp(1.0, std::ilogb(magnitude) - (DBL_MANT_DIG - 1)) : 0.0;
+    return std::max(kNarrowestViewUlps * ulp, 4 * kNarrowestRange);
+}
 
 Range widen_if_empty(Range range)
 {
@@ -77,35 +105,35 @@ Ticks nice_ticks(Range range, int max_intervals)
 std::string tick_label(const Ticks& ticks, std::int64_t i)
 {
     if (i == 0) return "0";
-    const double v = ticks.value(i);
-    // A step of 2.5 x 10^k is 25 x 10^(k-1): its labels need the digit one place further.
-    const int last_digit = ticks.quarter ? ticks.exponent - 1 : ticks.exponent;
+    // Tick i names i x m x 10^e exactly, m being 1, 2 or 5, or 25 with e one lower: the
+    // label is written from that integer, so it is the decimal the tick stands for at
+    // any depth of zoom, and it never passes through the C library's locale.
+    const std::int64_t m = ticks.quarter ? 25 : std::llround(ticks.step / scaled_power(1.0, ticks.exponent));
+    int e = ticks.quarter ? ticks.exponent - 1 : ticks.exponent;
+    std::int64_t n = 0;
+    // |i| stays below 2^52 for the finest step, so this cannot overflow; but be sure.
+    if (__builtin_mul_overflow(i, m, &n)) return "?";
+    const std::string sign = n < 0 ? "-" : "";
+    std::string d = digits(n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n));
+
     const double largest = std::max(std::abs(ticks.value(ticks.first)), std::abs(ticks.value(ticks.last)));
-
-    // std::to_chars rather than printf: it ignores the locale, so the labels read 0.2 as
-    // the readout does, and not 0,2 as printf would in German or Dutch.
-    char text[64];
-    if (largest < 1e7 && ticks.exponent > -5) {
-        const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, std::max(0, -last_digit));
-        if (end.ec == std::errc{}) return std::string(text, end.ptr);
+    if (largest < 1e7 && (ticks.exponent > -5 || largest >= 1e-3)) {
+        if (e >= 0) return sign + d + std::string(static_cast<std::size_t>(e), '0');
+        const auto decimals = static_cast<std::size_t>(-e);
+        if (d.size() <= decimals) d.insert(0, decimals + 1 - d.size(), '0');
+        d.insert(d.size() - decimals, ".");
+        return sign + d;
     }
 
-    const int own_exponent = static_cast<int>(std::floor(std::log10(std::abs(v))));
-    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific,
-                                   std::max(0, own_exponent - last_digit));
-    // More digits than the buffer holds cannot happen for steps the core makes; should it,
-    // the shortest exact form is at most 24 characters.
-    if (end.ec != std::errc{}) return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-    // Tidy "2.50e+07" into "2.5e7": no trailing zeros, no '+', no leading zeros.
-    std::string s(text, end.ptr);
-    const std::size_t e = s.find('e');
-    std::string mantissa = s.substr(0, e);
-    if (mantissa.find('.') != std::string::npos) {
-        mantissa.erase(mantissa.find_last_not_of('0') + 1);
-        if (mantissa.back() == '.') mantissa.pop_back();
+    // "2.5e7": no trailing zeros, no '+', no leading zeros in the exponent.
+    while (d.size() > 1 && d.back() == '0') {
+        d.pop_back();
+        ++e;
     }
-    const int exponent = std::stoi(s.substr(e + 1));
-    return mantissa + "e" + std::to_string(exponent);
+    const int exponent = e + static_cast<int>(d.size()) - 1;
+    if (d.size() > 1) d.insert(1, ".");
+    char text[8];
+    return sign + d + "e" + std::string(text, std::to_chars(text, text + sizeof text, exponent).ptr);
 }
 
 }  // namespace plot

@@ -17,6 +17,10 @@ struct Range {
 // into ticks (all values equal, or a spread of a few subnormals).
 Range widen_if_empty(Range range);
 
+// The narrowest range about `range`'s values that a view may show: a few dozen units in
+// the last place of its larger end, and never so narrow that the ticks would widen it.
+double narrowest_width(Range range);
+
 struct Ticks {
     double step;            // distance between ticks, {1, 2, 2.5, 5} x 10^exponent
     int exponent;           // decimal exponent of step
@@ -34,7 +38,8 @@ struct Ticks {
 Ticks nice_ticks(Range range, int max_intervals);
 
 // A tick value written as a person writes it: as many decimals as the step needs, "0" for
-// zero (never "-0"), and an exponent only for very large or very small magnitudes.
+// zero (never "-0"), and an exponent only for very large or very small magnitudes. At
+// any depth of zoom neighbouring labels differ and read back as the ticks they name.
 std::string tick_label(const Ticks& ticks, std::int64_t i);
 
 }  // namespace plot

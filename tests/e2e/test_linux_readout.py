@@ -19,7 +19,7 @@ from popup_case import TITLE, PopupCase  # noqa: E402
 from xsession import XSession, stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
-HINT = "Point at the curve, or use the arrow keys, to read its samples."
+HINT = "Point at the curve or use the arrow keys to read its samples; right-click for the menu."
 DESCRIPTION = "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -382,6 +382,17 @@ class ReadoutTest(PopupCase):
                      f"the readout changed without telling assistive technology; heard {heard}")
             self.label.clear_cache()
             self.assertEqual(self.label.get_name(), READOUT[0])
+
+            # Panned, the chart says which part of the data it shows; reset, it says no more.
+            def description():
+                self.chart.clear_cache()
+                return self.chart.get_description()
+            self.keys("shift+Right")
+            shown = wait_for(lambda: "; showing " in description() and description(), 5,
+                             "the description does not say which part is shown")
+            self.assertTrue(shown.startswith(DESCRIPTION + "; showing x from 0.1 to 1.1 and y from "), shown)
+            self.keys("ctrl+0")
+            wait_for(lambda: description() == DESCRIPTION, 5, "the description stayed on the panned view")
             self.x.key(self.window, "Escape")
             self.assert_ended_cleanly(proc)
         finally:

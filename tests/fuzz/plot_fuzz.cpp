@@ -1,7 +1,7 @@
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
 // nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and arbitrary
-// theme colours to make_palette; every property a painter or reader relies on is checked,
-// and a broken one aborts with a message.
+// theme colours to make_palette, and arbitrary events to plot::View; every property a
+// painter or reader relies on is checked, and a broken one aborts with a message.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "plot/readout.h"
 #include "plot/scene.h"
 #include "plot/ticks.h"
+#include "plot/view.h"
 
 namespace {
 
@@ -135,7 +136,13 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
         for (const plot::Point& p : curve) check(finite(p), "curve point not finite", p.x, p.y);
         on_curves += curve.size();
     }
-    check(on_curves == plottable, "curves hold every plottable sample");
+    // A lone plottable sample, between unplottable ones, is shown by its marker alone.
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto ok = [&](std::size_t j) { return std::isfinite(series.x[j]) && std::isfinite(series.y[j]); };
+        lone += ok(i) && (i == 0 || !ok(i - 1)) && (i + 1 == series.size() || !ok(i + 1));
+    }
+    check(on_curves == plottable - lone, "curves hold every plottable sample with a neighbour");
     const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
     for (std::size_t m = 0; m < s.markers.size(); ++m) {
         const plot::Marker& mk = s.markers[m];
@@ -165,6 +172,58 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
         if (chosen) plot::readout_text(series, s.markers[*chosen].index);
     }
     plot::describe(series);
+}
+
+// Whatever the user does with the pointer, wheel and keys, the view stays finite and
+// ordered, and what it lays out stays on the plot with labels that name their ticks.
+void check_view(const plot::Series& series, plot::Size area, double char_width, double line_height, Input& in)
+{
+    const auto measure = [&](std::string_view text) {
+        return plot::Size{char_width * static_cast<double>(text.size()), line_height};
+    };
+    plot::View view(series, measure);
+    view.resize(area);
+    for (int n = 0; n < 24 && !in.empty(); ++n) {
+        const plot::Rect& p = view.scene().plot;
+        // Mostly on the plot, where the events do something; anywhere at all now and then.
+        const std::uint8_t where = in.byte();
+        const plot::Point at = where < 200 ? plot::Point{p.x + p.width * (where % 20) / 19.0, p.y + p.height * (where / 20) / 9.0}
+                                           : plot::Point{in.number(), in.number()};
+        const std::uint8_t what = in.byte();
+        const plot::Modifiers mods{.shift = (what & 0x40) != 0, .ctrl = (what & 0x80) != 0};
+        const auto button = (what & 0x20) ? plot::Button::right : plot::Button::left;
+        switch (what % 8) {
+        case 0: view.pointer_moved(at); break;
+        case 1: view.pointer_pressed(button, at, mods); break;
+        case 2: view.pointer_released(button, at); break;
+        case 3: view.wheel((static_cast<int>(in.byte()) - 128) / 4.0, at, mods); break;
+        case 4: view.key(static_cast<plot::Key>(in.byte() % 15), mods); break;
+        case 5: view.double_clicked(button, at); break;
+        case 6: view.pointer_left(); break;
+        case 7: view.wheel(in.number(), at, mods); break;
+        }
+        const plot::Scene& s = view.scene();
+        for (const plot::Range r : {view.shown().x, view.shown().y})
+            check(std::isfinite(r.lo) && std::isfinite(r.hi) && r.lo < r.hi, "view not finite and wide", r.lo, r.hi);
+        const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
+        const auto on_plot = [&](plot::Point q) {
+            return finite(q) && q.x >= s.plot.x - slack && q.x <= s.plot.right() + slack && q.y >= s.plot.y - slack &&
+                   q.y <= s.plot.bottom() + slack;
+        };
+        for (const auto& curve : s.curves)
+            for (const plot::Point& q : curve) check(on_plot(q), "curve off the plot", q.x, q.y);
+        for (const plot::Marker& m : s.markers) check(on_plot(m.at), "marker off the plot", m.at.x, m.at.y);
+        if (const auto ring = view.ring()) check(on_plot(*ring), "ring off the plot", ring->x, ring->y);
+        for (const plot::Ticks& t : {s.x_ticks, s.y_ticks}) {
+            for (std::int64_t i = t.first; i <= t.last; ++i) {
+                const std::string label = plot::tick_label(t, i);
+                const double read = std::strtod(label.c_str(), nullptr);
+                check(std::abs(read - t.value(i)) <= t.step / 2, "zoomed tick label off its tick", t.value(i), read);
+            }
+        }
+        view.readout();
+        view.description();
+    }
 }
 
 }  // namespace
@@ -210,5 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
+    check_view({x, y}, area, char_width, line_height, in);
     return 0;
 }

@@ -1,0 +1,41 @@
+// The graph control on Linux: a GtkDrawingArea that hands its events to plot::View in the
+// core's terms and repaints what the view says changed. The laid-out picture is kept in
+// an image surface of our own until the size, scale, theme or view changes; the ring and
+// a zoom drag's rectangle are painted over it.
+//
+// Implements:
+//  - pointer: motion, enter and leave read samples; wheel and touchpad scroll zoom; a left
+//    drag pans; a right drag (or Shift+left) zooms to a rectangle; double-click resets;
+//  - keyboard: what View::key() takes; other keys, Enter and Escape among them, go on;
+//  - commands: copy data and image, save as PNG/SVG/PDF, reset, the context menu;
+//  - accessibility: a chart named by the title, described by its data and its view.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "plot/series.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkLabel GtkLabel;
+
+namespace backend {
+
+class GraphControl {
+public:
+    // `readout` is the line that reads the chosen sample; `title` names the chart and the
+    // proposed file. `series` must outlive the control.
+    GraphControl(const plot::Series& series, std::string title, GtkLabel* readout);
+    ~GraphControl();
+    GraphControl(const GraphControl&) = delete;
+    GraphControl& operator=(const GraphControl&) = delete;
+
+    GtkWidget* widget() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace backend

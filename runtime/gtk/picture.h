@@ -1,0 +1,34 @@
+// The graph as a picture of its own, away from the screen: for the clipboard and for
+// saving as PNG, SVG or PDF.
+#pragma once
+
+#include <functional>
+#include <string>
+
+typedef struct _cairo cairo_t;
+typedef struct _GdkPixbuf GdkPixbuf;
+typedef struct _GtkWindow GtkWindow;
+
+namespace backend {
+
+// What the window shows, ready to paint again at its size: `paint` draws it in logical
+// pixels; `scale` is the screen's, for bitmaps.
+struct Picture {
+    double width, height;
+    int scale;
+    std::function<void(cairo_t*)> paint;
+};
+
+// The picture as a bitmap at the screen's scale; g_object_unref it. Null on failure.
+GdkPixbuf* picture_pixbuf(const Picture& picture);
+
+// Writes the picture to `path` as PNG, SVG or PDF, chosen by the name's extension: into a
+// temporary file in the same folder, renamed into place only when complete, with the
+// permissions a new file gets. On failure sets `why` and leaves no file behind.
+bool write_picture(const Picture& picture, const std::string& path, std::string& why);
+
+// Asks for a file name with the desktop's save dialog, proposing `proposed_name`, and
+// saves there; a refused name or a failure is told in a message dialog over `parent`.
+void save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name);
+
+}  // namespace backend

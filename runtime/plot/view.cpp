@@ -1,0 +1,456 @@
+// The graph's interaction: view, chosen sample, drags; see view.h.
+#include "view.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+#include "readout.h"
+#include "style.h"
+
+namespace plot {
+namespace {
+
+// Share of the view that Shift+arrow pans, and that a sample followed by the keyboard is
+// kept inside the edge it came in at.
+constexpr double kPanFraction = 0.1;
+constexpr double kFollowMargin = 0.05;
+// Wheel steps beyond this in one event zoom no further than the clamps allow anyway; the
+// bound keeps the factor finite and non-zero.
+constexpr double kMostSteps = 200;
+
+bool plottable(const Series& s, std::size_t i)
+{
+    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
+}
+
+// A range as a view may show it: finite, ordered, no narrower than its values allow.
+Range sane(Range r, Range fallback)
+{
+    if (std::isnan(r.lo) || std::isnan(r.hi)) return fallback;
+    r.lo = std::clamp(r.lo, -DBL_MAX, DBL_MAX);
+    r.hi = std::clamp(r.hi, -DBL_MAX, DBL_MAX);
+    if (r.hi < r.lo) std::swap(r.lo, r.hi);
+    const double narrowest = narrowest_width(r);
+    if (r.hi / 2 - r.lo / 2 < narrowest / 2) {
+        const double centre = r.lo / 2 + r.hi / 2;
+        r.lo = centre - narrowest / 2;
+        r.hi = centre + narrowest / 2;
+        if (r.hi > DBL_MAX) r = {DBL_MAX - narrowest, DBL_MAX};
+        if (r.lo < -DBL_MAX) r = {-DBL_MAX, -DBL_MAX + narrowest};
+    }
+    return r;
+}
+
+// `r` moved by `d`, stopping at the ends of the finite doubles so that its width holds.
+Range shifted(Range r, double d)
+{
+    if (d > 0) d = std::min(d, DBL_MAX - r.hi);
+    if (d < 0) d = std::max(d, -DBL_MAX - r.lo);
+    if (!std::isfinite(d) || d == 0) return r;
+    return {r.lo + d, r.hi + d};
+}
+
+// `r` zoomed by `factor` about `anchor`, which keeps its place; zooming in stops at the
+// narrowest width the view allows.
+Range zoomed(Range r, double anchor, double factor)
+{
+    anchor = std::clamp(anchor, r.lo, r.hi);
+    double scale = 1 / factor;
+    const double half = r.hi / 2 - r.lo / 2;
+    const double narrowest_half = narrowest_width(r) / 2;
+    if (factor > 1 && half * scale < narrowest_half) {
+        scale = narrowest_half / half;
+        if (scale >= 1) return r;
+    }
+    // In halves, so that zooming out towards +-DBL_MAX overflows to infinity at worst,
+    // which sane() turns into the end of the doubles.
+    return {(anchor / 2 - (anchor / 2 - r.lo / 2) * scale) * 2, (anchor / 2 + (r.hi / 2 - anchor / 2) * scale) * 2};
+}
+
+// The view along one axis moved just enough to hold `v` a little inside its edges.
+Range following(Range r, double v)
+{
+    if (v >= r.lo && v <= r.hi) return r;
+    const double margin = (r.hi / 2 - r.lo / 2) * 2 * kFollowMargin;
+    return v < r.lo ? shifted(r, (v / 2 - r.lo / 2) * 2 - margin) : shifted(r, (v / 2 - r.hi / 2) * 2 + margin);
+}
+
+Rect rect_between(Point a, Point b, const Rect& clip_to)
+{
+    const double left = std::clamp(std::min(a.x, b.x), clip_to.x, clip_to.right());
+    const double right = std::clamp(std::max(a.x, b.x), clip_to.x, clip_to.right());
+    const double top = std::clamp(std::min(a.y, b.y), clip_to.y, clip_to.bottom());
+    const double bottom = std::clamp(std::max(a.y, b.y), clip_to.y, clip_to.bottom());
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+View::View(const Series& series, MeasureText measure) : series_(series), measure_(std::move(measure)) {}
+
+Changes View::lay_out()
+{
+    scene_ = build_scene(series_, area_, measure_, shown_);
+    // The sample under a still pointer may be another one now.
+    Changes c{.readout = false, .overlay = true, .view = true};
+    if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
+    return c;
+}
+
+bool View::in_plot(Point at) const
+{
+    const Rect& p = scene_.plot;
+    return at.x >= p.x && at.x <= p.right() && at.y >= p.y && at.y <= p.bottom();
+}
+
+Changes View::resize(Size area)
+{
+    if (laid_out() && area.width == area_.width && area.height == area_.height) return {};
+    area_ = area;
+    return lay_out();
+}
+
+Changes View::remeasure()
+{
+    if (!laid_out()) return {};
+    return lay_out();
+}
+
+Changes View::show(Ranges ranges)
+{
+    const Ranges now = shown();
+    ranges = {sane(ranges.x, now.x), sane(ranges.y, now.y)};
+    if (ranges == now) return {};
+    shown_ = ranges;
+    return lay_out();
+}
+
+Changes View::reset()
+{
+    if (!shown_) return {};
+    shown_.reset();
+    return lay_out();
+}
+
+Changes View::choose(std::optional<std::size_t> sample, bool by_keyboard)
+{
+    chosen_by_keyboard_ = sample && by_keyboard;
+    if (sample == chosen_) return {};
+    chosen_ = sample;
+    return {.readout = true, .overlay = true, .view = false};
+}
+
+Changes View::pick(Point at)
+{
+    if (!laid_out()) return {};
+    if (const auto m = nearest_marker(scene_, at)) return choose(scene_.markers[*m].index, false);
+    if (!chosen_by_keyboard_) return choose(std::nullopt, false);
+    return {};
+}
+
+Changes View::pointer_moved(Point at)
+{
+    pointer_ = at;
+    if (!laid_out()) return {};
+    Changes c;
+    if (drag_ != Drag::none) {
+        drag_to_ = at;
+        if (std::hypot(at.x - drag_from_.x, at.y - drag_from_.y) >= kDragThreshold) drag_moved_ = true;
+        if (drag_ == Drag::pan) {
+            // Relative to where the drag began, so that many small moves add no error.
+            const Rect& p = scene_.plot;
+            const double fx = -(at.x - drag_from_.x) / p.width;
+            const double fy = (at.y - drag_from_.y) / p.height;
+            const Range x = shifted(drag_start_.x, (drag_start_.x.hi / 2 - drag_start_.x.lo / 2) * 2 * fx);
+            const Range y = shifted(drag_start_.y, (drag_start_.y.hi / 2 - drag_start_.y.lo / 2) * 2 * fy);
+            c |= show({x, y});
+            keep_at(drag_held_.x, drag_held_.y, at, c);
+        } else if (drag_moved_) {
+            c.overlay = true;
+        }
+    }
+    c |= pick(at);
+    return c;
+}
+
+Changes View::pointer_left()
+{
+    pointer_.reset();
+    if (drag_ != Drag::none || chosen_by_keyboard_) return {};
+    return choose(std::nullopt, false);
+}
+
+Outcome View::pointer_pressed(Button button, Point at, Modifiers mods)
+{
+    Outcome o{.changed = {}, .handled = true};
+    pointer_ = at;
+    if (!laid_out()) return o;
+    // A left press starts a pan or, with Shift, a zoom rectangle, in the plot only; a right
+    // press may become a rectangle or, released where it was, the menu.
+    if (button == Button::left && !in_plot(at)) return o;
+    drag_ = (button == Button::left && !mods.shift) ? Drag::pan : Drag::band;
+    drag_button_ = button;
+    drag_from_ = drag_to_ = at;
+    drag_moved_ = false;
+    drag_start_ = shown();
+    drag_held_ = {scene_.x_map.pixel_to_data(at.x), scene_.y_map.pixel_to_data(at.y)};
+    return o;
+}
+
+Outcome View::pointer_released(Button button, Point at)
+{
+    Outcome o{.changed = {}, .handled = true};
+    if (drag_ == Drag::none || button != drag_button_) return o;
+    const Drag was = drag_;
+    drag_ = Drag::none;
+    drag_to_ = at;
+    if (was == Drag::band && drag_moved_) {
+        o.changed.overlay = true;
+        const Rect r = rect_between(drag_from_, drag_to_, scene_.plot);
+        // An axis the rectangle hardly spans keeps its range: a flat rectangle zooms x alone.
+        Ranges to = shown();
+        if (r.width >= kDragThreshold) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
+        if (r.height >= kDragThreshold)
+            to.y = {scene_.y_map.pixel_to_data(r.bottom()), scene_.y_map.pixel_to_data(r.y)};
+        o.changed |= show(to);
+    } else if (!drag_moved_ && button == Button::right) {
+        o.command = Command::open_menu;
+        o.at = at;
+    }
+    return o;
+}
+
+Changes View::double_clicked(Button button, Point at)
+{
+    pointer_ = at;
+    if (button != Button::left) return {};
+    const bool had_band = drag_ == Drag::band && drag_moved_;
+    drag_ = Drag::none;
+    Changes c = reset();
+    c.overlay = c.overlay || had_band;
+    return c;
+}
+
+Changes View::wheel(double steps, Point at, Modifiers mods)
+{
+    pointer_ = at;
+    if (!laid_out() || !in_plot(at) || !std::isfinite(steps) || steps == 0) return {};
+    const double factor = std::pow(kZoomPerStep, std::clamp(steps, -kMostSteps, kMostSteps));
+    // Shift zooms x alone and Ctrl y alone, about the data under the pointer.
+    return zoom_about(scene_.x_map.pixel_to_data(at.x), scene_.y_map.pixel_to_data(at.y), factor, !mods.ctrl,
+                      !mods.shift);
+}
+
+Changes View::zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y)
+{
+    const Point at{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
+    Ranges r = shown();
+    if (zoom_x) r.x = zoomed(r.x, x, factor);
+    if (zoom_y) r.y = zoomed(r.y, y, factor);
+    Changes c = show(r);
+    keep_at(x, y, at, c);
+    return c;
+}
+
+void View::keep_at(double x, double y, Point at, Changes& c)
+{
+    // New tick labels may be wider or narrower and move the plot's edges: shift the view
+    // until (x, y) is back at `at` on screen, as the user expects of a zoom about a point
+    // or of data held by a drag.
+    for (int pass = 0; pass < 2 && c.view; ++pass) {
+        const Rect& p = scene_.plot;
+        const double dx = scene_.x_map.data_to_pixel(x) - at.x;
+        const double dy = scene_.y_map.data_to_pixel(y) - at.y;
+        if (!(std::abs(dx) >= 1e-3 || std::abs(dy) >= 1e-3)) break;
+        const Ranges now = shown();
+        c |= show({shifted(now.x, (now.x.hi / 2 - now.x.lo / 2) * 2 * (dx / p.width)),
+                   shifted(now.y, (now.y.hi / 2 - now.y.lo / 2) * 2 * (-dy / p.height))});
+    }
+}
+
+Changes View::pan(double x_fraction, double y_fraction)
+{
+    const Ranges r = shown();
+    return show({shifted(r.x, (r.x.hi / 2 - r.x.lo / 2) * 2 * x_fraction),
+                 shifted(r.y, (r.y.hi / 2 - r.y.lo / 2) * 2 * y_fraction)});
+}
+
+Changes View::follow(std::size_t sample)
+{
+    const Ranges r = shown();
+    return show({following(r.x, series_.x[sample]), following(r.y, series_.y[sample])});
+}
+
+Changes View::step(Key key)
+{
+    const std::size_t n = series_.size();
+    const auto first_from = [&](std::size_t i) -> std::optional<std::size_t> {
+        for (; i < n; ++i)
+            if (plottable(series_, i)) return i;
+        return std::nullopt;
+    };
+    const auto last_from = [&](std::size_t i) -> std::optional<std::size_t> {
+        for (std::size_t j = i + 1; j-- > 0;)
+            if (plottable(series_, j)) return j;
+        return std::nullopt;
+    };
+    if (n == 0) return {};
+    const bool backwards = key == Key::left || key == Key::down || key == Key::page_down || key == Key::end;
+    std::optional<std::size_t> to;
+    if (!chosen_ || key == Key::home || key == Key::end) {
+        // With nothing chosen yet every move starts at an end.
+        to = backwards ? last_from(n - 1) : first_from(0);
+    } else {
+        const int count = (key == Key::page_up || key == Key::page_down) ? 10 : 1;
+        to = chosen_;
+        for (int k = 0; k < count; ++k) {
+            const auto next = backwards ? (*to == 0 ? std::nullopt : last_from(*to - 1)) : first_from(*to + 1);
+            if (!next) break;
+            to = next;
+        }
+    }
+    if (!to) return {};
+    Changes c = choose(*to, true);
+    c |= follow(*to);
+    return c;
+}
+
+Outcome View::key(Key key, Modifiers mods)
+{
+    Outcome o{.changed = {}, .handled = true};
+    const auto menu_at = [&] {
+        o.command = Command::open_menu;
+        const auto r = ring();
+        o.at = r ? *r : Point{scene_.plot.x + scene_.plot.width / 2, scene_.plot.y + scene_.plot.height / 2};
+    };
+    if (!laid_out() && !(mods.ctrl && (key == Key::c || key == Key::s))) {
+        o.handled = false;
+        return o;
+    }
+    if (mods.ctrl) {
+        switch (key) {
+        case Key::zero: o.changed = reset(); return o;
+        case Key::plus:
+        case Key::minus: {
+            const Ranges r = shown();
+            double x = r.x.lo / 2 + r.x.hi / 2, y = r.y.lo / 2 + r.y.hi / 2;
+            if (chosen_ && ring()) {
+                x = series_.x[*chosen_];
+                y = series_.y[*chosen_];
+            }
+            o.changed = zoom_about(x, y, key == Key::plus ? kZoomPerStep : 1 / kZoomPerStep, true, true);
+            return o;
+        }
+        case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;
+        case Key::s: o.command = Command::save; return o;
+        default: o.handled = false; return o;
+        }
+    }
+    switch (key) {
+    case Key::menu: menu_at(); return o;
+    case Key::f10:
+        if (mods.shift) menu_at();
+        else o.handled = false;
+        return o;
+    case Key::left:
+    case Key::right:
+    case Key::up:
+    case Key::down:
+        if (mods.shift) {
+            const double sign = (key == Key::left || key == Key::down) ? -1 : 1;
+            const bool along_x = key == Key::left || key == Key::right;
+            o.changed = pan(along_x ? sign * kPanFraction : 0, along_x ? 0 : sign * kPanFraction);
+            return o;
+        }
+        o.changed = step(key);
+        return o;
+    case Key::page_up:
+    case Key::page_down:
+    case Key::home:
+    case Key::end: o.changed = step(key); return o;
+    default: o.handled = false; return o;
+    }
+}
+
+std::optional<Point> View::ring() const
+{
+    if (!chosen_ || !laid_out()) return std::nullopt;
+    const double x = series_.x[*chosen_], y = series_.y[*chosen_];
+    const Ranges r = shown();
+    if (!(x >= r.x.lo && x <= r.x.hi && y >= r.y.lo && y <= r.y.hi)) return std::nullopt;
+    return Point{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
+}
+
+std::optional<Rect> View::rubber_band() const
+{
+    if (drag_ != Drag::band || !drag_moved_) return std::nullopt;
+    return rect_between(drag_from_, drag_to_, scene_.plot);
+}
+
+std::string View::readout() const
+{
+    return chosen_ ? readout_text(series_, *chosen_) : kViewHint;
+}
+
+std::string View::description() const
+{
+    std::string text = describe(series_);
+    if (full_view() || !laid_out()) return text;
+    const Ranges r = shown();
+    return text + "; showing x from " + exact_text(r.x.lo) + " to " + exact_text(r.x.hi) + " and y from " +
+           exact_text(r.y.lo) + " to " + exact_text(r.y.hi);
+}
+
+std::string data_table(const Series& series)
+{
+    std::string text = "x\ty\n";
+    text.reserve(series.size() * 40);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        text += exact_text(series.x[i]);
+        text += '\t';
+        text += exact_text(series.y[i]);
+        text += '\n';
+    }
+    return text;
+}
+
+FileType file_type_of(std::string_view name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return FileType::unknown;
+    std::string ext(name.substr(dot + 1));
+    for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ext == "png") return FileType::png;
+    if (ext == "svg") return FileType::svg;
+    if (ext == "pdf") return FileType::pdf;
+    return FileType::unknown;
+}
+
+std::string proposed_file_name(std::string_view title)
+{
+    // 255 bytes is the longest name ext4, NTFS and most others hold.
+    constexpr std::size_t kLongestStem = 255 - 4;
+    std::string stem;
+    for (const char ch : title) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool forbidden = byte < 0x20 || byte == 0x7f || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos;
+        stem += forbidden ? '_' : ch;
+    }
+    // A leading dot would hide the file; trailing dots and spaces Windows drops.
+    if (!stem.empty() && stem.front() == '.') stem.front() = '_';
+    while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.')) stem.pop_back();
+    if (stem.size() > kLongestStem) {
+        std::size_t cut = kLongestStem;
+        // Never in the middle of a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    if (stem.empty()) stem = "graph";
+    return stem + ".png";
+}
+
+}  // namespace plot

@@ -1,0 +1,254 @@
+"""Working plorvik's graph on a virtual X display as a person does: zooming with the wheel
+and back with Ctrl+0, copying the data with Ctrl+C (read back with xclip), and saving the
+picture through the real save dialog as PNG, SVG and PDF, including names and folders
+that cannot be saved to.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import graph_image  # noqa: E402
+from popup_case import PopupCase  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
+SAVE_TITLE = "Save the graph"
+MESSAGE_TITLE = "Saving the graph"
+
+
+def samples():
+    """The sample table, computed as the program computes it."""
+    xs = [i * 0.01 + 0.0 for i in range(100)]
+    return xs, [(-10.0 * x) * x for x in xs]
+
+
+def bits(v):
+    return struct.pack("<d", v)
+
+
+class InstrumentTest(PopupCase):
+    maxDiff = None
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession().__enter__()
+        cls.shots = tempfile.mkdtemp(prefix="plorvik-instrument-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+        shutil.rmtree(cls.shots, ignore_errors=True)
+
+    def command(self, *args):
+        return [PLORVIK, *args]
+
+    def launch(self, *args, **kwargs):
+        # The file chooser keeps its settings in GSettings, which would warn on stderr
+        # with no session bus to reach dconf by.
+        return super().launch(*args, env={"GSETTINGS_BACKEND": "memory"}, **kwargs)
+
+    def park_pointer(self):
+        """Moves the pointer off the window, so that no sample is ringed."""
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+
+    def graph_shot(self, window, name):
+        self.park_pointer()
+        time.sleep(0.3)
+        image = self.shot(window, name)
+        w, h = image.size
+        # The graph alone: the readout line and the button below it say other things.
+        return image.crop((0, 0, w, h - 70))
+
+    def x_labels(self, image):
+        """The band under the plot where the x tick labels are."""
+        w, h = image.size
+        return image.crop((0, h - 50, w, h - 25)).tobytes()
+
+    def type_into(self, window, text):
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "--clearmodifiers", "ctrl+a"])
+        # xdotool types a character outside the keymap by remapping a spare key for it,
+        # which a quick typist outruns.
+        self.x.run(["xdotool", "type", "--delay", "5" if text.isascii() else "60", text])
+        self.x.run(["xdotool", "key", "Return"])
+
+    def save_as(self, window, path):
+        """Ctrl+S, then the save dialog as a person fills it in."""
+        self.x.key(window, "ctrl+s")
+        chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+        time.sleep(0.5)
+        self.type_into(chooser, path)
+        return chooser
+
+    def wait_gone(self, title, timeout=10):
+        wait_for(lambda: not self.x.windows(title), timeout, f"the window {title!r} stayed")
+
+    def test_wheel_zooms_and_ctrl_0_brings_back_the_first_view(self):
+        proc, window = self.launch()
+        # A key shows the focus ring, as the keys below will: both pictures then have it.
+        self.x.key(window, "shift")
+        first = self.graph_shot(window, "first")
+        _, _, w, h = self.x.geometry(window)
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2 - 40)])
+        for _ in range(3):
+            self.x.run(["xdotool", "click", "4"])
+        zoomed = self.graph_shot(window, "zoomed")
+        self.assertNotEqual(self.x_labels(zoomed), self.x_labels(first), "the wheel left the x labels as they were")
+        # Shift+arrows pan, and the menu's reset and Ctrl+0 go back to the very first picture.
+        self.x.key(window, "shift+Right")
+        self.x.key(window, "ctrl+0")
+        back = self.graph_shot(window, "back")
+        self.assertEqual(back.tobytes(), first.tobytes(), "Ctrl+0 did not bring back the first view")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_ctrl_c_copies_every_sample_exactly(self):
+        proc, window = self.launch()
+        self.x.key(window, "ctrl+c")
+        text = wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
+                        "nothing on the clipboard")
+        lines = text.splitlines()
+        self.assertEqual(len(lines), 101)
+        self.assertEqual(lines[0], "x\ty")
+        self.assertEqual(lines[1], "0\t-0")
+        xs, ys = samples()
+        for i, line in enumerate(lines[1:]):
+            x, y = line.split("\t")
+            self.assertEqual(bits(float(x)), bits(xs[i]), line)
+            self.assertEqual(bits(float(y)), bits(ys[i]), line)
+        # The same copy offers the picture.
+        targets = self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"])
+        self.assertIn("image/png", targets.split())
+        png = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], env=self.x.env,
+                             capture_output=True, timeout=30).stdout
+        path = os.path.join(self.shots, "copied.png")
+        with open(path, "wb") as f:
+            f.write(png)
+        self.assertTrue(graph_image.falls_left_to_right(graph_image.load(path)))
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_the_copy_outlasts_the_program_with_a_clipboard_manager(self):
+        manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "clipboard_manager.py")],
+                                   env=self.x.env, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(manager.stdout.readline().strip(), "ready")
+            proc, window = self.launch()
+            self.x.key(window, "ctrl+c")
+            wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
+                     "nothing on the clipboard")
+            self.dismiss(window, "Escape")
+            self.assert_ended_cleanly(proc)
+            # plorvik is gone: the manager has the copy now.
+            lines = self.x.run(["xclip", "-o", "-selection", "clipboard"]).splitlines()
+            self.assertEqual(len(lines), 101)
+            self.assertEqual(lines[1], "0\t-0")
+            targets = self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]).split()
+            self.assertIn("image/png", targets)
+        finally:
+            manager.kill()
+            manager.wait()
+            manager.stdout.close()
+
+    def test_ctrl_s_saves_png_svg_and_pdf_through_the_dialog(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-saved-", dir=self.shots)
+        proc, window = self.launch()
+        mask = os.umask(0)
+        os.umask(mask)
+        for name, to_png in [("y tegen x.png", None),
+                             ("grafiek é.svg", ["rsvg-convert", "-o", "{png}", "{file}"]),
+                             ("y tegen x.pdf", ["pdftoppm", "-png", "-r", "96", "-singlefile", "{file}", "{stem}"])]:
+            with self.subTest(name=name):
+                path = os.path.join(folder, name)
+                self.save_as(window, path)
+                self.wait_gone(SAVE_TITLE)
+                wait_for(lambda: os.path.exists(path), 10, f"{path} was not written")
+                self.assertEqual(os.stat(path).st_mode & 0o777, 0o666 & ~mask)
+                png = path
+                if to_png:
+                    stem = os.path.join(self.shots, os.path.splitext(name)[0])
+                    png = stem + ".png"
+                    subprocess.run([a.format(png=png, file=path, stem=stem) for a in to_png], check=True, timeout=60)
+                image = graph_image.load(png)
+                self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {png}")
+        # Nothing else was left in the folder: no temporary files.
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["y tegen x.png", "grafiek é.svg", "y tegen x.pdf"]))
+
+        # A name of another type is refused and asked for again; nothing is written.
+        self.save_as(window, os.path.join(folder, "plaatje.jpg"))
+        message = self.x.find_window(MESSAGE_TITLE, timeout=10)
+        self.x.key(message, "Escape")
+        chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+        self.x.key(chooser, "Escape")
+        self.wait_gone(SAVE_TITLE)
+        self.assertNotIn("plaatje.jpg", os.listdir(folder))
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_the_menu_and_the_save_dialog_work_from_the_keyboard_alone(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-keys-", dir=self.shots)
+        proc, window = self.launch()
+        for opener in ["Menu", "shift+F10"]:
+            with self.subTest(opener=opener):
+                # Copy data is first, Save as... third.
+                self.x.key(window, opener)
+                time.sleep(0.5)
+                for key in ["Down", "Down", "Return"]:
+                    self.x.run(["xdotool", "key", key])
+                    time.sleep(0.1)
+                chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+                path = os.path.join(folder, opener + ".svg")
+                time.sleep(0.5)
+                self.type_into(chooser, path)
+                self.wait_gone(SAVE_TITLE)
+                wait_for(lambda: os.path.exists(path), 10, f"{path} was not written")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_failed_save_leaves_no_file_and_the_popup_goes_on(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-readonly-", dir=self.shots)
+        cases = []
+        if os.geteuid() == 0:
+            # Root writes to any folder whatever its mode: a read-only file system, and a
+            # full one, stand in for a folder the user cannot write to.
+            readonly, full = os.path.join(folder, "readonly"), os.path.join(folder, "full")
+            os.mkdir(readonly)
+            os.mkdir(full)
+            mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", readonly]).returncode == 0
+            if not mounted:
+                self.skipTest("cannot mount a read-only file system here")
+            self.addCleanup(subprocess.run, ["umount", readonly])
+            if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=8k", "tmpfs", full]).returncode == 0:
+                self.addCleanup(subprocess.run, ["umount", full])
+                cases.append(full)
+            cases.append(readonly)
+        else:
+            readonly = os.path.join(folder, "readonly")
+            os.mkdir(readonly, 0o555)
+            cases.append(readonly)
+        proc, window = self.launch()
+        for where in cases:
+            with self.subTest(folder=where):
+                self.save_as(window, os.path.join(where, "y tegen x.png"))
+                message = self.x.find_window(MESSAGE_TITLE, timeout=10)
+                self.x.key(message, "Escape")
+                self.wait_gone(MESSAGE_TITLE)
+                self.assertEqual(os.listdir(where), [])
+        # A name longer than any file system takes: the dialog itself says so and stays.
+        chooser = self.save_as(window, os.path.join(folder, "x" * 300 + ".png"))
+        time.sleep(1)
+        self.x.run(["xdotool", "key", "Escape"])
+        time.sleep(0.5)
+        self.x.key(chooser, "Escape")
+        self.wait_gone(SAVE_TITLE)
+        self.assertEqual(sorted(os.listdir(folder)), sorted(os.path.basename(c) for c in cases))
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+
+if __name__ == "__main__":
+    unittest.main()

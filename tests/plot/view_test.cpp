@@ -1,0 +1,550 @@
+// The graph's interaction, driven by sequences of events as a back end sends them.
+#include "plot/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using fixture::Data;
+using fixture::measure;
+using fixture::parabola;
+using plot::Button;
+using plot::Changes;
+using plot::Command;
+using plot::Key;
+using plot::Modifiers;
+using plot::Point;
+using plot::View;
+
+constexpr plot::Size kArea{640, 430};
+constexpr Modifiers kNone{};
+constexpr Modifiers kShift{.shift = true, .ctrl = false};
+constexpr Modifiers kCtrl{.shift = false, .ctrl = true};
+constexpr Changes kNothing{};
+constexpr Changes kReadout{.readout = true, .overlay = true, .view = false};
+constexpr Changes kOverlay{.readout = false, .overlay = true, .view = false};
+
+double width(plot::Range r)
+{
+    return r.hi - r.lo;
+}
+
+Point marker(const View& v, std::size_t sample)
+{
+    for (const plot::Marker& m : v.scene().markers)
+        if (m.index == sample) return m.at;
+    ADD_FAILURE() << "sample " << sample << " has no marker in view";
+    return {0, 0};
+}
+
+Point plot_centre(const View& v)
+{
+    const plot::Rect& p = v.scene().plot;
+    return {p.x + p.width / 2, p.y + p.height / 2};
+}
+
+// Reads a number back correctly rounded on every C library (msvcrt's strtod is not).
+double read_back(const std::string& text)
+{
+    double v = NAN;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+bool sound(plot::Range r)
+{
+    return std::isfinite(r.lo) && std::isfinite(r.hi) && r.lo < r.hi;
+}
+
+// Each step sends one event and says what must have changed and which sample is then read.
+struct Step {
+    const char* what;
+    std::function<Changes(View&)> event;
+    Changes changed;
+    std::optional<std::size_t> chosen;
+};
+
+void run(View& v, const std::vector<Step>& steps)
+{
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const Changes c = s.event(v);
+        EXPECT_EQ(c.readout, s.changed.readout);
+        EXPECT_EQ(c.overlay, s.changed.overlay);
+        EXPECT_EQ(c.view, s.changed.view);
+        EXPECT_EQ(v.chosen(), s.chosen);
+    }
+}
+
+std::function<Changes(View&)> move_to(std::size_t sample, double dx = 0.4)
+{
+    return [=](View& v) {
+        const Point at = marker(v, sample);
+        return v.pointer_moved({at.x + dx, at.y - 0.4});
+    };
+}
+
+std::function<Changes(View&)> press(Key k, Modifiers m = kNone)
+{
+    return [=](View& v) { return v.key(k, m).changed; };
+}
+
+TEST(ViewReadout, PointerAndKeyboardChooseTheSampleRead)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    EXPECT_EQ(v.readout(), plot::kViewHint);
+    run(v, {
+        {"before layout nothing is picked", [](View& w) { return w.pointer_moved({1, 1}); }, kNothing, {}},
+        {"first layout", [](View& w) { return w.resize(kArea); }, {.readout = false, .overlay = true, .view = true}, {}},
+        {"pointer over 35", move_to(35), kReadout, 35},
+        {"a small move over the same sample", move_to(35, 0.1), kNothing, 35},
+        {"pointer left the graph", [](View& w) { return w.pointer_left(); }, kReadout, {}},
+        {"Right with nothing chosen starts at the first", press(Key::right), kReadout, 0},
+        {"Up steps on like Right", press(Key::up), kReadout, 1},
+        {"Down steps back like Left", press(Key::down), kReadout, 0},
+        {"Page Up: ten on", press(Key::page_up), kReadout, 10},
+        {"a keyboard choice outlasts the pointer leaving", [](View& w) { return w.pointer_left(); }, kNothing, 10},
+        {"outside the plot too",
+         [](View& w) { return w.pointer_moved({w.scene().plot.x - 30, w.scene().plot.y}); }, kNothing, 10},
+        {"the pointer takes over again", move_to(57), kReadout, 57},
+        {"and then leaving clears", [](View& w) { return w.pointer_left(); }, kReadout, {}},
+        {"Page Down with nothing chosen starts at the last", press(Key::page_down), kReadout, 99},
+        {"End stays", press(Key::end), kNothing, 99},
+        {"Home", press(Key::home), kReadout, 0},
+        {"Left at the first stays", press(Key::left), kNothing, 0},
+    });
+    EXPECT_EQ(v.readout(), "0   x = 0   y = -0");
+    ASSERT_TRUE(v.ring());
+    EXPECT_NEAR(v.ring()->x, marker(v, 0).x, 1e-9);
+}
+
+TEST(ViewReadout, KeyboardStepsOverSamplesThatCannotBePlotted)
+{
+    Data d = parabola();
+    d.y[3] = NAN;
+    d.x[4] = INFINITY;
+    d.y[0] = NAN;
+    View v(d.series(), measure);
+    v.resize(kArea);
+    run(v, {
+        {"the first plottable", press(Key::home), kReadout, 1},
+        {"", press(Key::right), kReadout, 2},
+        {"over 3 and 4", press(Key::right), kReadout, 5},
+        {"back over them", press(Key::left), kReadout, 2},
+        {"ten plottable samples on", press(Key::page_up), kReadout, 14},
+        {"ten plottable samples back", press(Key::page_down), kReadout, 2},
+        {"ten back stops at the first plottable", press(Key::page_down), kReadout, 1},
+    });
+}
+
+// The data under the pointer stays under it while the wheel zooms.
+TEST(ViewZoom, WheelZoomsAboutThePointerByAQuarterPerNotch)
+{
+    const Data d = parabola();
+    struct Case {
+        const char* what;
+        double steps;
+        Modifiers mods;
+        double x_factor, y_factor;
+    };
+    const std::vector<Case> cases{
+        {"one notch in", 1, kNone, 1.25, 1.25},
+        {"three notches out", -3, kNone, 1 / 1.953125, 1 / 1.953125},
+        {"Shift: x alone", 2, kShift, 1.5625, 1},
+        {"Ctrl: y alone", 1, kCtrl, 1, 1.25},
+        {"half a notch from a touchpad", 0.5, kNone, std::sqrt(1.25), std::sqrt(1.25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Ranges before = v.shown();
+        const Point at = marker(v, 30);
+        const double x_at = v.scene().x_map.pixel_to_data(at.x), y_at = v.scene().y_map.pixel_to_data(at.y);
+        const Changes changed = v.wheel(c.steps, at, c.mods);
+        EXPECT_TRUE(changed.view);
+        EXPECT_FALSE(v.full_view());
+        EXPECT_NEAR(width(before.x) / width(v.shown().x), c.x_factor, 1e-12);
+        EXPECT_NEAR(width(before.y) / width(v.shown().y), c.y_factor, 1e-12);
+        EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x, 1e-6);
+        EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), at.y, 1e-6);
+        // The pointer still reads the sample under it.
+        EXPECT_EQ(v.chosen(), 30u);
+    }
+}
+
+TEST(ViewZoom, DoubleClickAndCtrlZeroBringBackTheFullView)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const plot::Ranges full = v.shown();
+    std::vector<std::string> first_labels;
+    for (const auto& l : v.scene().labels) first_labels.push_back(l.text);
+
+    for (const auto& back : std::vector<std::function<Changes(View&)>>{
+             [](View& w) { return w.double_clicked(Button::left, plot_centre(w)); },
+             [](View& w) { return w.key(Key::zero, kCtrl).changed; },
+             [](View& w) { return w.reset(); }}) {
+        v.wheel(4, plot_centre(v), kNone);
+        std::vector<std::string> zoomed_labels;
+        for (const auto& l : v.scene().labels) zoomed_labels.push_back(l.text);
+        EXPECT_NE(zoomed_labels, first_labels);
+        EXPECT_TRUE(back(v).view);
+        EXPECT_TRUE(v.full_view());
+        EXPECT_TRUE(v.shown() == full);
+        std::vector<std::string> labels;
+        for (const auto& l : v.scene().labels) labels.push_back(l.text);
+        EXPECT_EQ(labels, first_labels);
+        EXPECT_FALSE(back(v).any()) << "a second reset changes nothing";
+    }
+    EXPECT_FALSE(v.double_clicked(Button::right, plot_centre(v)).any());
+    // Outside the plot the wheel does nothing.
+    EXPECT_FALSE(v.wheel(1, {2, 2}, kNone).any());
+}
+
+// Hundreds of notches at once, at data of every extreme: the view stays finite, no
+// narrower than a few dozen ulps, and its tick labels distinct.
+TEST(ViewZoom, StormsOfNotchesStayWithinTheDoubles)
+{
+    const double big = DBL_MAX, tiny = 5e-324;
+    std::vector<Data> cases{parabola(), {{-big, big}, {big, -big}}, {{0, tiny, 2 * tiny}, {tiny, 0, -tiny}},
+                            {{1e300, 1e300}, {-1, -1}}};
+    Data with_nan = parabola();
+    with_nan.y[50] = NAN;
+    cases.push_back(with_nan);
+    for (const Data& d : cases) {
+        View v(d.series(), measure);
+        v.resize(kArea);
+        for (int round = 0; round < 2; ++round) {
+            for (double steps : {1000.0, 1e300, -1000.0, -double(INFINITY), double(NAN), 1000.0}) {
+                for (Point at : {plot_centre(v), Point{v.scene().plot.x, v.scene().plot.y},
+                                 Point{v.scene().plot.right(), v.scene().plot.bottom()}}) {
+                    v.wheel(steps, at, kNone);
+                    for (int notch = 0; notch < 50; ++notch) v.wheel(steps > 0 ? 1 : -1, at, kNone);
+                    const plot::Ranges r = v.shown();
+                    ASSERT_TRUE(sound(r.x) && sound(r.y)) << r.x.lo << " " << r.x.hi << " " << r.y.lo << " " << r.y.hi;
+                    EXPECT_GE(r.x.hi / 2 - r.x.lo / 2, plot::narrowest_width(r.x) / 2 * (1 - 1e-9));
+                    for (const plot::Ticks& t : {v.scene().x_ticks, v.scene().y_ticks}) {
+                        EXPECT_GE(t.count(), 2) << r.x.lo << " " << r.x.hi << " " << r.y.lo << " " << r.y.hi;
+                        std::set<std::string> labels;
+                        for (std::int64_t i = t.first; i <= t.last; ++i) {
+                            const std::string l = plot::tick_label(t, i);
+                            EXPECT_TRUE(labels.insert(l).second) << l;
+                            EXPECT_EQ(l.find_first_of("?ni"), std::string::npos) << l;  // no "?", nan or inf
+                        }
+                    }
+                    for (const auto& curve : v.scene().curves)
+                        for (const Point& p : curve) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+                }
+            }
+            v.key(Key::left, kShift);  // and once more after a pan
+        }
+    }
+}
+
+TEST(ViewPan, LeftDragMovesTheDataWithThePointer)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const Point from = marker(v, 40);
+    const double x_at = d.x[40], y_at = d.y[40];
+    EXPECT_TRUE(v.pointer_pressed(Button::left, from, kNone).handled);
+    for (int k = 1; k <= 10; ++k) v.pointer_moved({from.x + 7.3 * k, from.y + 3.1 * k});
+    const Point to{from.x + 73, from.y + 31};
+    EXPECT_FALSE(v.pointer_released(Button::left, to).changed.view);
+    EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), to.x, 1e-6);
+    EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), to.y, 1e-6);
+    EXPECT_FALSE(v.rubber_band());
+
+    // A click that does not move changes nothing.
+    View still(d.series(), measure);
+    still.resize(kArea);
+    still.pointer_pressed(Button::left, plot_centre(still), kNone);
+    const plot::Outcome o = still.pointer_released(Button::left, plot_centre(still));
+    EXPECT_FALSE(o.changed.view);
+    EXPECT_EQ(o.command, Command::none);
+    EXPECT_TRUE(still.full_view());
+}
+
+TEST(ViewPan, ShiftArrowsPanATenth)
+{
+    const Data d = parabola();
+    struct Case {
+        Key key;
+        double dx, dy;  // in widths of the view
+    };
+    for (const Case& c : std::vector<Case>{{Key::right, 0.1, 0}, {Key::left, -0.1, 0}, {Key::up, 0, 0.1}, {Key::down, 0, -0.1}}) {
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Ranges before = v.shown();
+        const plot::Outcome o = v.key(c.key, kShift);
+        EXPECT_TRUE(o.handled && o.changed.view);
+        EXPECT_NEAR(v.shown().x.lo - before.x.lo, c.dx * width(before.x), 1e-12);
+        EXPECT_NEAR(v.shown().y.lo - before.y.lo, c.dy * width(before.y), 1e-12);
+        EXPECT_NEAR(width(v.shown().x), width(before.x), 1e-12);
+        EXPECT_EQ(v.chosen(), std::nullopt) << "panning chooses no sample";
+    }
+}
+
+TEST(ViewBand, RightOrShiftLeftDragZoomsToTheRectangleAndARightClickOpensTheMenu)
+{
+    const Data d = parabola();
+    for (const auto& [button, mods] : std::vector<std::pair<Button, Modifiers>>{{Button::right, kNone}, {Button::left, kShift}}) {
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const Point a = marker(v, 20), b = marker(v, 60);
+        v.pointer_pressed(button, a, mods);
+        EXPECT_FALSE(v.rubber_band()) << "no rectangle before the pointer moves";
+        EXPECT_TRUE(v.pointer_moved({b.x, b.y}).overlay);
+        ASSERT_TRUE(v.rubber_band());
+        EXPECT_NEAR(v.rubber_band()->width, b.x - a.x, 1e-9);
+        const plot::Outcome o = v.pointer_released(button, b);
+        EXPECT_TRUE(o.changed.view && o.changed.overlay);
+        EXPECT_EQ(o.command, Command::none);
+        EXPECT_FALSE(v.rubber_band());
+        // Samples 20 and 60 now sit in the corners.
+        EXPECT_NEAR(v.shown().x.lo, d.x[20], 0.02);
+        EXPECT_NEAR(v.shown().x.hi, d.x[60], 0.02);
+        EXPECT_NEAR(v.shown().y.hi, d.y[20], 0.05);
+        EXPECT_NEAR(v.shown().y.lo, d.y[60], 0.05);
+    }
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const Point at{plot_centre(v).x + 1, plot_centre(v).y};
+    v.pointer_pressed(Button::right, at, kNone);
+    v.pointer_moved({at.x + 1, at.y + 1});
+    const plot::Outcome o = v.pointer_released(Button::right, {at.x + 1, at.y + 1});
+    EXPECT_EQ(o.command, Command::open_menu);
+    EXPECT_EQ(o.at.x, at.x + 1);
+    EXPECT_TRUE(v.full_view());
+}
+
+TEST(ViewKeys, CtrlPlusAndMinusZoomAboutTheChosenSampleOrTheMiddle)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    v.key(Key::home, kNone);
+    for (int k = 0; k < 70; ++k) v.key(Key::right, kNone);
+    const Point before = marker(v, 70);
+    const plot::Ranges full = v.shown();
+    EXPECT_TRUE(v.key(Key::plus, kCtrl).changed.view);
+    EXPECT_NEAR(width(full.x) / width(v.shown().x), 1.25, 1e-12);
+    EXPECT_NEAR(marker(v, 70).x, before.x, 1e-6);
+    EXPECT_NEAR(marker(v, 70).y, before.y, 1e-6);
+    EXPECT_TRUE(v.key(Key::minus, kCtrl).changed.view);
+    EXPECT_NEAR(width(v.shown().x), width(full.x), 1e-12);
+
+    View middle(d.series(), measure);
+    middle.resize(kArea);
+    middle.key(Key::plus, kCtrl);
+    // About the middle of the plot, give or take the labels' change of width.
+    EXPECT_NEAR(middle.shown().x.lo / 2 + middle.shown().x.hi / 2, 0.5, 0.01);
+    EXPECT_NEAR(middle.shown().y.lo / 2 + middle.shown().y.hi / 2, -5, 0.1);
+}
+
+TEST(ViewKeys, SteppingMovesTheViewAlong)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    v.key(Key::home, kNone);
+    for (int k = 0; k < 12; ++k) v.key(Key::plus, kCtrl);  // about sample 0, about 15x
+    for (std::size_t i = 1; i < 100; ++i) {
+        const plot::Outcome o = v.key(i % 2 ? Key::right : Key::up, kNone);
+        ASSERT_EQ(v.chosen(), i);
+        ASSERT_TRUE(v.ring()) << "sample " << i << " left the view";
+        EXPECT_TRUE(o.changed.readout);
+    }
+    EXPECT_FALSE(v.full_view());
+    // End jumps, and the view goes with it.
+    v.key(Key::home, kNone);
+    EXPECT_TRUE(v.ring());
+}
+
+TEST(ViewKeys, CommandsAndKeysThatAreNotTheGraphs)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    struct Case {
+        Key key;
+        Modifiers mods;
+        bool handled;
+        Command command;
+    };
+    const std::vector<Case> cases{
+        {Key::c, kCtrl, true, Command::copy_data},
+        {Key::c, {.shift = true, .ctrl = true}, true, Command::copy_image},
+        {Key::s, kCtrl, true, Command::save},
+        {Key::menu, kNone, true, Command::open_menu},
+        {Key::f10, kShift, true, Command::open_menu},
+        {Key::f10, kNone, false, Command::none},
+        {Key::c, kNone, false, Command::none},
+        {Key::plus, kNone, false, Command::none},
+        {Key::left, kCtrl, false, Command::none},
+    };
+    for (const Case& c : cases) {
+        const plot::Outcome o = v.key(c.key, c.mods);
+        EXPECT_EQ(o.handled, c.handled) << static_cast<int>(c.key);
+        EXPECT_EQ(o.command, c.command) << static_cast<int>(c.key);
+    }
+    // The menu opens at the ring when a sample is read, else in the middle.
+    EXPECT_EQ(v.key(Key::menu, kNone).at.x, plot_centre(v).x);
+    v.key(Key::end, kNone);
+    EXPECT_EQ(v.key(Key::menu, kNone).at.x, v.ring()->x);
+    std::size_t entries = 0;
+    for (const plot::MenuItem& item : plot::kMenuItems) entries += item.shortcut[0] != '\0';
+    EXPECT_EQ(entries, std::size(plot::kMenuItems)) << "every menu entry shows its shortcut";
+}
+
+TEST(ViewDescription, SaysWhichPartIsShown)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    EXPECT_EQ(v.description(), "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0");
+    v.key(Key::right, kShift);
+    EXPECT_EQ(v.description(),
+              "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0; showing x from 0.1 to 1.1 and y from -10 to 0");
+}
+
+// A deep view, however narrow the clamps allow, still has ticks whose labels differ and
+// read back as the values they mark.
+TEST(ViewTicks, LabelsStayDistinctAndExactAtDeepZoom)
+{
+    const Data d = parabola();
+    struct Case {
+        double centre, width;
+    };
+    const std::vector<Case> cases{{0.35, 1e-12},  {0.35, 0},   {-5, 1e-13}, {1e6, 0}, {0, 1e-270},
+                                  {1e300, 0},     {-9.801, 0}, {0.99, 1e-9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "around " << c.centre << ", width " << c.width);
+        plot::Range r{c.centre - c.width / 2, c.centre + c.width / 2};
+        const double narrowest = plot::narrowest_width(r);
+        if (c.width < narrowest) r = {c.centre - narrowest / 2, c.centre + narrowest / 2};
+        const plot::Scene s = plot::build_scene(d.series(), kArea, measure, plot::Ranges{r, r});
+        EXPECT_EQ(s.x_map.data_lo, r.lo);
+        EXPECT_EQ(s.x_map.data_hi, r.hi);
+        for (const plot::Ticks& t : {s.x_ticks, s.y_ticks}) {
+            ASSERT_GE(t.count(), 2);
+            std::set<std::string> seen;
+            for (std::int64_t i = t.first; i <= t.last; ++i) {
+                const std::string label = plot::tick_label(t, i);
+                EXPECT_TRUE(seen.insert(label).second) << "repeated " << label;
+                const double back = read_back(label);
+                EXPECT_LT(std::abs(back - t.value(i)), t.step / 4) << label;
+                EXPECT_GE(t.value(i), r.lo);
+                EXPECT_LE(t.value(i), r.hi);
+            }
+        }
+    }
+    // The ask: 1e-12 around 0.35, labels that tell the ticks apart in plain decimals.
+    const plot::Scene s = plot::build_scene(d.series(), kArea, measure, plot::Ranges{{0.35 - 5e-13, 0.35 + 5e-13}, {-1, 0}});
+    bool named = false;
+    for (std::int64_t i = s.x_ticks.first; i <= s.x_ticks.last; ++i) {
+        const std::string label = plot::tick_label(s.x_ticks, i);
+        EXPECT_EQ(label.find('e'), std::string::npos) << label;
+        named = named || label.rfind("0.3500000000000", 0) == 0;
+    }
+    EXPECT_TRUE(named) << "0.35 is a tick, written out";
+}
+
+TEST(ViewScene, ClippedCurvesStayOnThePlot)
+{
+    const double big = DBL_MAX;
+    const Data d{{-big, 0.3, 0.36, 0.4, big, 0.35}, {big, -1.2, -1.3, -1.6, -big, -1.225}};
+    for (const plot::Ranges view : {plot::Ranges{{0.34, 0.37}, {-1.3, -1.1}},
+                                    plot::Ranges{{0.35 - 1e-13, 0.35 + 1e-13}, {-1.225 - 1e-13, -1.225 + 1e-13}},
+                                    plot::Ranges{{5, 6}, {5, 6}}}) {
+        const plot::Scene s = plot::build_scene(d.series(), kArea, measure, view);
+        for (const auto& curve : s.curves) {
+            EXPECT_GE(curve.size(), 2u);
+            for (const Point& p : curve) {
+                EXPECT_GE(p.x, s.plot.x - 1e-6);
+                EXPECT_LE(p.x, s.plot.right() + 1e-6);
+                EXPECT_GE(p.y, s.plot.y - 1e-6);
+                EXPECT_LE(p.y, s.plot.bottom() + 1e-6);
+            }
+        }
+        for (const plot::Marker& m : s.markers) EXPECT_TRUE(m.index == 2 || m.index == 5) << m.index;
+    }
+    // In the full view nothing is clipped: every sample is a point of the one curve.
+    const Data p = parabola();
+    const plot::Scene full = plot::build_scene(p.series(), kArea, measure);
+    ASSERT_EQ(full.curves.size(), 1u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(full.curves[0][i].x, full.markers[i].at.x);
+        EXPECT_EQ(full.curves[0][i].y, full.markers[i].at.y);
+    }
+    // A lone sample is its marker alone, for every painter.
+    const Data lone{{0, 1, 2}, {0, NAN, 2}};
+    EXPECT_TRUE(plot::build_scene(lone.series(), kArea, measure).curves.empty());
+}
+
+TEST(DataTable, EveryValueReadsBackToItsBits)
+{
+    Data d = parabola();
+    const std::string text = plot::data_table(d.series());
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "x\ty");
+    std::size_t i = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_LT(i, d.x.size());
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        const double x = read_back(line.substr(0, tab));
+        const double y = read_back(line.substr(tab + 1));
+        EXPECT_EQ(std::memcmp(&x, &d.x[i], sizeof x), 0) << line;
+        EXPECT_EQ(std::memcmp(&y, &d.y[i], sizeof y), 0) << line;
+        ++i;
+    }
+    EXPECT_EQ(i, 100u);
+    EXPECT_EQ(text.substr(0, 12), "x\ty\n0\t-0\n0.0");
+    EXPECT_EQ(text.back(), '\n');
+    const Data odd{{NAN, 5e-324}, {-INFINITY, -DBL_MAX}};
+    EXPECT_EQ(plot::data_table(odd.series()), "x\ty\nnan\t-inf\n5e-324\t-1.7976931348623157e+308\n");
+}
+
+TEST(Saving, FileTypeFollowsTheExtensionAndTheProposedNameIsSafe)
+{
+    using plot::FileType;
+    const std::vector<std::pair<std::string, FileType>> types{
+        {"y tegen x.png", FileType::png}, {"/tmp/a.b/PLOT.SVG", FileType::svg}, {"x.Pdf", FileType::pdf},
+        {"x.jpeg", FileType::unknown},    {"png", FileType::unknown},          {"/tmp/a.png/plot", FileType::unknown},
+        {"grafiek é.png", FileType::png}, {"x.png.", FileType::unknown}};
+    for (const auto& [name, type] : types) EXPECT_EQ(plot::file_type_of(name), type) << name;
+
+    EXPECT_EQ(plot::proposed_file_name("y tegen x"), "y tegen x.png");
+    EXPECT_EQ(plot::proposed_file_name("a/b: c?"), "a_b_ c_.png");
+    EXPECT_EQ(plot::proposed_file_name(""), "graph.png");
+    EXPECT_EQ(plot::proposed_file_name(".hidden"), "_hidden.png");
+    const std::string long_name = plot::proposed_file_name(std::string(300, 'x') + std::string(100, '\xc3'));
+    EXPECT_LE(long_name.size(), 255u);
+    std::string accents;
+    for (int k = 0; k < 200; ++k) accents += "\xc3\xa9";  // é, two bytes each
+    const std::string cut = plot::proposed_file_name(accents);
+    EXPECT_LE(cut.size(), 255u);
+    EXPECT_EQ((cut.size() - 4) % 2, 0u) << "cut inside a character";
+}
+
+}  // namespace
