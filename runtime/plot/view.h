@@ -16,7 +16,7 @@ namespace plot {
 // What the readout says while no sample is chosen; it points to the menu, which holds
 // everything else the graph can do.
 inline constexpr const char* kViewHint =
-    "Point at the curve or use the arrow keys to read its samples; right-click for the menu.";
+    "Point at the curve or use the arrow keys; right-click for the menu.";
 
 // One notch of the wheel (or one Ctrl+plus) zooms by this factor, as in other desktop programs.
 inline constexpr double kZoomPerStep = 1.25;

@@ -19,7 +19,7 @@ from popup_case import TITLE, PopupCase  # noqa: E402
 from xsession import XSession, stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
-HINT = "Point at the curve or use the arrow keys to read its samples; right-click for the menu."
+HINT = "Point at the curve or use the arrow keys; right-click for the menu."
 DESCRIPTION = "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
