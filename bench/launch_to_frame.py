@@ -159,7 +159,9 @@ class Wine:
     def __init__(self, session):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix="plorvik-bench-wine-")
-        self.env = {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+        # Both contenders are 64-bit programs; the architecture is named, since a prefix
+        # made without it stops starting once 32-bit wine is installed.
+        self.env = {"WINEPREFIX": self.prefix, "WINEARCH": "win64", "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 
     def __enter__(self):

@@ -18,6 +18,9 @@ from popup_case import PopupCase  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+# The prefix's architecture, named whatever the caller's environment says: the build's
+# own (win32 for the 32-bit program), which CTest passes on.
+WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 # Below the graph at 96 DPI: the readout line and the button row.
 GRAPH_BOTTOM_GAP = 61
@@ -36,7 +39,7 @@ class WindowsPopupTest(PopupCase):
         cls.x = XSession(size="1600x1200x24").__enter__()
         cls.shots = tempfile.mkdtemp(prefix="plorvik-wine-shots-")
         cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-")
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
+        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINEDEBUG": "-all",
                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
         try:
             cls.wine(["wineboot", "--init"], timeout=240)

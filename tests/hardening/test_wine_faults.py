@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from xsession import XSession, finish  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")  # the build's own, from CTest
 TITLE = "y tegen x"
 LAUNCHES = int(os.environ.get("PLORVIK_LAUNCHES", "50"))
 # Far above the 0.8-2 s measured: only a guard against a hang.
@@ -24,7 +25,8 @@ class WineFaultTest(unittest.TestCase):
     def setUpClass(cls):
         cls.x = XSession().__enter__()
         cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-hardening-")
-        cls.env = dict(cls.x.env, WINEPREFIX=cls.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
+        cls.env = dict(cls.x.env, WINEPREFIX=cls.prefix, WINEARCH=WINEARCH, WINEDEBUG="-all",
+                       WINEDLLOVERRIDES="winemenubuilder.exe=d")
         try:
             subprocess.run(["wineboot", "--init"], env=cls.env, capture_output=True, timeout=240, check=True)
             subprocess.run(["wineserver", "-w"], env=cls.env, capture_output=True, timeout=120, check=True)
