@@ -33,6 +33,7 @@ struct Popup {
     GdiObject<HFONT> font;            // the readout's and OK's
     GdiObject<HBRUSH> background;     // around the controls, so that it matches the graph
     UINT dpi = kDefaultDpi;
+    int readout_height = 0;           // device pixels: one line of `font`
     std::wstring accessible_name;         // the window's title
     std::wstring accessible_description;  // what the data is
     std::optional<Annotation> annotation;

@@ -4,6 +4,8 @@
 //  - Resizable; its client area is 640x480 at 96 DPI, scaled to its monitor's DPI, and it
 //    follows WM_DPICHANGED.
 //  - The graph takes the keyboard first, and gets it back when the window is activated.
+//  - Focus cues hidden until the keyboard is used (focus_cues.h).
+//  - The readout line is one line of the message font high, measured at the window's DPI.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,6 +17,7 @@
 #include "backend.h"
 #include "dpi.h"
 #include "failure.h"
+#include "focus_cues.h"
 #include "graph_control.h"
 #include "graph_popup.h"
 #include "plot/readout.h"
@@ -35,7 +38,6 @@ constexpr int kReadoutId = 101;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonMargin = 11;
-constexpr int kReadoutHeight = 16;  // one line of the message font
 // Below this the graph has no room left for its labels.
 constexpr int kMinClientWidth = 240;
 constexpr int kMinClientHeight = 180;
@@ -60,12 +62,28 @@ HICON load_icon(int size)
                                            size, size, LR_DEFAULTCOLOR | LR_SHARED));
 }
 
+// The height of one line of `font`, in device pixels: the font is made for the window's
+// DPI, and its size follows the user's text scaling.
+int line_height(HWND window, HFONT font)
+{
+    constexpr int kFallback = 16;  // the message font's line at 96 DPI and 100 % text
+    HDC dc = ::GetDC(window);
+    if (dc == nullptr) return kFallback;
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    const bool measured = ::GetTextMetricsW(dc, &metrics) != 0;
+    ::SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return measured && metrics.tmHeight > 0 ? static_cast<int>(metrics.tmHeight) : kFallback;
+}
+
 void set_dpi(Popup& popup, UINT dpi)
 {
     popup.dpi = dpi;
     GdiObject<HFONT> font(make_message_font(dpi));
     for (HWND control : {popup.readout, popup.ok_button})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    popup.readout_height = line_height(popup.readout, font.get());
     // The old font goes only now, once no control uses it any more.
     popup.font = std::move(font);
 }
@@ -78,9 +96,9 @@ void lay_out(const Popup& popup, int width, int height)
     const int button_top = height - px(kButtonMargin + kButtonHeight);
     ::MoveWindow(popup.ok_button, width - px(kButtonMargin + kButtonWidth), button_top, px(kButtonWidth),
                  px(kButtonHeight), TRUE);
-    const int readout_top = button_top - px(kButtonMargin + kReadoutHeight);
+    const int readout_top = button_top - px(kButtonMargin) - popup.readout_height;
     const int margin = px(static_cast<int>(plot::style::kMargin));
-    ::MoveWindow(popup.readout, margin, readout_top, std::max(0, width - 2 * margin), px(kReadoutHeight), TRUE);
+    ::MoveWindow(popup.readout, margin, readout_top, std::max(0, width - 2 * margin), popup.readout_height, TRUE);
     ::MoveWindow(popup.graph, 0, 0, width, std::max(0, readout_top), TRUE);
 }
 
@@ -232,6 +250,12 @@ int run_modal(Popup& popup, std::string& why)
             ::DestroyWindow(popup.window);
             return kPopupNoWindow;
         }
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+            (msg.hwnd == popup.window || ::IsChild(popup.window, msg.hwnd))) {
+            const LRESULT state = ::SendMessageW(popup.window, WM_QUERYUISTATE, 0, 0);
+            if (const auto change = ui_state_change_for_key(msg.message, msg.wParam, state))
+                ::SendMessageW(popup.window, WM_CHANGEUISTATE, *change, 0);
+        }
         if (is_dismiss_key(msg, popup.window)) {
             dismiss(popup);
             continue;
@@ -269,6 +293,11 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
         why = failure("cannot create the graph window");
         return kPopupNoWindow;
     }
+    // Cues hidden until the keyboard is used, as in a dialog: a window of our own starts
+    // with every cue shown.
+    BOOL cues_always = FALSE;
+    ::SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues_always, 0);
+    ::SendMessageW(window, WM_UPDATEUISTATE, initial_ui_state(cues_always != FALSE), 0);
     // Only now is the monitor known, and with it the DPI to size the window for.
     size_and_centre(window, popup.dpi);
     ::ShowWindow(window, SW_SHOWNORMAL);
