@@ -3,6 +3,7 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(PLORVIK_MINGW_TRIPLET i686-w64-mingw32)
 set(PLORVIK_WINEARCH win32)
+set(PLORVIK_WINE wine)  # Debian's wine, which is the 32-bit loader
 # Every double operation in SSE2 registers, rounded to double as it happens. With the
 # default x87 code, values stay in 80-bit registers between operations: the start-up sets
 # the x87 unit to 53-bit mantissas, but code that does not run after it (the unit tests)

@@ -1,5 +1,6 @@
 # What the two mingw-w64 tool chains share; included by mingw-w64-x86_64.cmake and
-# mingw-w64-i686.cmake once they have set PLORVIK_MINGW_TRIPLET and PLORVIK_WINEARCH.
+# mingw-w64-i686.cmake once they have set PLORVIK_MINGW_TRIPLET, PLORVIK_WINEARCH and
+# PLORVIK_WINE (the wine loader the tests run under).
 #
 # The -posix compilers are used because their libstdc++ has std::thread and std::mutex
 # (GoogleTest and the standard library need them); linked with -static, their winpthread
@@ -23,4 +24,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # Test programs are Windows programs: CTest runs them under wine, in a prefix of the build's
 # own whose architecture (win64 or win32) is named when it is made.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/wine-run ${PLORVIK_WINEARCH} ${CMAKE_BINARY_DIR}/wineprefix)
+    ${CMAKE_CURRENT_LIST_DIR}/wine-run ${PLORVIK_WINE} ${PLORVIK_WINEARCH} ${CMAKE_BINARY_DIR}/wineprefix)

@@ -20,6 +20,7 @@ from xsession import XSession  # noqa: E402
 MSI = os.environ.get("PLORVIK_MSI", "build/windows/plorvik-1.0.0-win64.msi")
 VERSION = os.environ.get("PLORVIK_VERSION", "1.0.0")
 WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")
+WINE = os.environ.get("PLORVIK_WINE", "wine")  # the loader for WINEARCH, as in test_windows_popup
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"  # in HKLM
 INSTALLED_EXE = r"C:\Program Files\plorvik\plorvik.exe"
 
@@ -34,7 +35,8 @@ class WindowsInstallerTest(PopupCase):
         cls.x = XSession().__enter__()
         cls.shots = tempfile.mkdtemp(prefix="plorvik-msi-shots-")
         cls.prefix = tempfile.mkdtemp(prefix="plorvik-msi-")
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINEDEBUG": "-all",
+        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINELOADER": WINE,
+                        "WINEDEBUG": "-all",
                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
         try:
             cls.wine(["wineboot", "--init"], timeout=240)
@@ -59,7 +61,7 @@ class WindowsInstallerTest(PopupCase):
         return result
 
     def command(self, *args):
-        return ["wine", INSTALLED_EXE, *args]
+        return [WINE, INSTALLED_EXE, *args]
 
     def launch(self, *args, env=None, popen=None):
         return super().launch(*args, env=dict(self.wine_env, **(env or {})), popen=popen)
@@ -88,7 +90,7 @@ class WindowsInstallerTest(PopupCase):
 
     def test_installs_runs_and_uninstalls_cleanly(self):
         self.assertTrue(os.path.exists(MSI), f"no {MSI}: run cpack in the build folder")
-        self.wine(["wine", "msiexec", "/i", MSI, "/qn"])
+        self.wine([WINE, "msiexec", "/i", MSI, "/qn"])
         self.wine(["wineserver", "-w"])
 
         self.assertEqual(sorted(os.listdir(self.program_folder())), ["LICENSE.txt", "README.txt", "plorvik.exe"])
@@ -112,7 +114,7 @@ class WindowsInstallerTest(PopupCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
-        self.wine(["wine", "msiexec", "/x", MSI, "/qn"])
+        self.wine([WINE, "msiexec", "/x", MSI, "/qn"])
         self.wine(["wineserver", "-w"])
         self.assertFalse(os.path.exists(self.program_folder()), "Program Files\\plorvik is still there")
         self.assertEqual(self.shortcuts(), [])
