@@ -153,13 +153,20 @@ def run_once(session, contender, settle_ms, timeout_s):
     contender.memory.append(memory_kb / 1024)
 
 
+# 64-bit wine's own loader: Debian's `wine` starts a 64-bit program through the 32-bit
+# loader once wine32 is installed, one process more in every launch measured.
+WINE64 = "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine"
+
+
 class Wine:
     """A fresh WINEPREFIX with one persistent wineserver, shared by the Windows contenders."""
 
     def __init__(self, session):
         self.session = session
         self.prefix = tempfile.mkdtemp(prefix="plorvik-bench-wine-")
-        self.env = {"WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+        # Both contenders are 64-bit programs; the architecture is named, since a prefix
+        # made without it stops starting once 32-bit wine is installed.
+        self.env = {"WINEPREFIX": self.prefix, "WINEARCH": "win64", "WINELOADER": WINE64, "WINEDEBUG": "-all",
                     "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
 
     def __enter__(self):
@@ -203,12 +210,12 @@ def contenders(only, workdir, wine_env, notes):
         exe = os.path.join(BUILD, "windows", "plorvik.exe")
         wine_note = ".exe process only"
         if os.path.exists(exe):
-            found.append(Contender("plorvik.exe (wine)", "windows", ["wine", exe], PLORVIK_TITLE,
+            found.append(Contender("plorvik.exe (wine)", "windows", [WINE64, exe], PLORVIK_TITLE,
                                    env=wine_env, memory_note=wine_note))
         else:
             notes.append(f"plorvik.exe skipped: {os.path.relpath(exe, ROOT)} does not exist")
         found.append(Contender("Win32 polyline (wine)", "windows",
-                               ["wine", os.path.join(HELPERS, "win32_polyline.exe"),
+                               [WINE64, os.path.join(HELPERS, "win32_polyline.exe"),
                                 "bench-win32-polyline"],
                                "bench-win32-polyline", env=wine_env, memory_note=wine_note))
     return found

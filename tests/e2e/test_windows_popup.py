@@ -18,6 +18,13 @@ from popup_case import PopupCase  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+# The prefix's architecture, named whatever the caller's environment says: the build's
+# own (win32 for the 32-bit program), which CTest passes on.
+WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")
+# The wine loader for the build's architecture, from CTest. Debian's `wine` starts a 64-bit
+# program through the 32-bit loader once wine32 is installed, and that loses the status of
+# a process that Xlib ends.
+WINE = os.environ.get("PLORVIK_WINE", "wine")
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 COLORS_KEY = r"HKCU\Control Panel\Colors"
 # Below the graph at 96 DPI: the readout line and the button row.
@@ -37,7 +44,8 @@ class WindowsPopupTest(PopupCase):
         cls.x = XSession(size="1600x1200x24").__enter__()
         cls.shots = tempfile.mkdtemp(prefix="plorvik-wine-shots-")
         cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-")
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEDEBUG": "-all",
+        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINELOADER": WINE,
+                        "WINEDEBUG": "-all",
                         "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
         try:
             cls.wine(["wineboot", "--init"], timeout=240)
@@ -62,7 +70,7 @@ class WindowsPopupTest(PopupCase):
         return result.stdout
 
     def command(self, *args):
-        return ["wine", PLORVIK, *args]
+        return [WINE, PLORVIK, *args]
 
     def launch(self, *args, env=None, popen=None):
         return super().launch(*args, env=dict(self.wine_env, **(env or {})), popen=popen)
@@ -158,7 +166,7 @@ class WindowsPopupTest(PopupCase):
         self.assert_ended_cleanly(proc)
 
     def test_is_sized_for_the_screen_dpi(self):
-        self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"])
+        self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"])
         try:
             proc, window = self.launch()
             image = self.shot(window, "dpi-144")
@@ -166,7 +174,7 @@ class WindowsPopupTest(PopupCase):
             self.x.key(window, "Escape")
             self.assert_ended_cleanly(proc)
         finally:
-            self.wine(["wine", "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f"])
+            self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f"])
 
     def test_takes_its_colours_from_the_system_colours(self):
         # COLOR_WINDOW and COLOR_WINDOWTEXT, as wine reads them from the prefix's registry
@@ -200,7 +208,7 @@ class WindowsPopupTest(PopupCase):
         # wine then has no window to give: the one failure a real run can meet, and the
         # one way to see that a GUI program's report reaches the stderr it was started with.
         env = {k: v for k, v in self.x.env.items() if k != "DISPLAY"}
-        run = subprocess.run(["wine", PLORVIK], env=dict(env, **self.wine_env), capture_output=True, text=True,
+        run = subprocess.run([WINE, PLORVIK], env=dict(env, **self.wine_env), capture_output=True, text=True,
                              timeout=60)
         self.assertEqual(run.returncode, 1, run.stderr)
         self.assertEqual(run.stderr.splitlines(), ["plorvik: cannot create the graph window"])

@@ -10,9 +10,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
-from xsession import XSession, finish  # noqa: E402
+import graph_image  # noqa: E402
+from xsession import XSession, finish, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
+WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")  # the build's own, from CTest
+# Its loader: Debian's `wine` goes through the 32-bit one once wine32 is installed, and the
+# status of a 64-bit program that Xlib ends is then lost.
+WINE = os.environ.get("PLORVIK_WINE", "wine")
 TITLE = "y tegen x"
 LAUNCHES = int(os.environ.get("PLORVIK_LAUNCHES", "50"))
 # Far above the 0.8-2 s measured: only a guard against a hang.
@@ -24,7 +29,9 @@ class WineFaultTest(unittest.TestCase):
     def setUpClass(cls):
         cls.x = XSession().__enter__()
         cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-hardening-")
-        cls.env = dict(cls.x.env, WINEPREFIX=cls.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
+        cls.shots = tempfile.mkdtemp(prefix="plorvik-wine-hardening-shots-")
+        cls.env = dict(cls.x.env, WINEPREFIX=cls.prefix, WINEARCH=WINEARCH, WINELOADER=WINE,
+                       WINEDEBUG="-all", WINEDLLOVERRIDES="winemenubuilder.exe=d")
         try:
             subprocess.run(["wineboot", "--init"], env=cls.env, capture_output=True, timeout=240, check=True)
             subprocess.run(["wineserver", "-w"], env=cls.env, capture_output=True, timeout=120, check=True)
@@ -38,12 +45,20 @@ class WineFaultTest(unittest.TestCase):
         subprocess.run(["wineserver", "-w"], env=cls.env, capture_output=True)
         cls.x.__exit__(None, None, None)
         shutil.rmtree(cls.prefix, ignore_errors=True)
+        shutil.rmtree(cls.shots, ignore_errors=True)
 
     def launch(self):
-        proc = subprocess.Popen(["wine", PLORVIK], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        proc = subprocess.Popen([WINE, PLORVIK], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 text=True)
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.communicate()))
-        return proc, self.x.find_window(TITLE, proc=proc, timeout=60)
+        window = self.x.find_window(TITLE, proc=proc, timeout=60)
+        # Acted on once it shows the graph, as a person would: wine maps the window before it
+        # takes the keyboard, and a key pressed in between went nowhere and left the
+        # program waiting for another (seen in most runs of 50 launches).
+        shot = os.path.join(self.shots, "launch.png")
+        wait_for(lambda: graph_image.falls_left_to_right(graph_image.load(self.x.screenshot(window, shot))), 15,
+                 f"no falling curve in {shot}")
+        return proc, window
 
     def test_a_killed_window_ends_the_program(self):
         cases = {

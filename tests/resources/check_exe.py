@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""Checks the built plorvik.exe with pefile: a 64-bit GUI program that needs no DLL beyond
-Windows' own, carrying exactly our resources (icons, name string, version block, manifest)
-in U.S. English. Prints every difference it finds, then exits 1 if there was any.
+"""Checks the built plorvik.exe with pefile: a GUI program for the build's machine (x64 or
+x86) that needs no DLL beyond Windows' own, carrying exactly our resources (icons, name
+string, version block, manifest) in U.S. English, the manifest checked field by field.
+Prints every difference it finds, then exits 1 if there was any.
 
     /usr/bin/python3 tests/resources/check_exe.py build/windows/plorvik.exe \
-        [--ico resources/plorvik.ico] [--version 1.0.0]
+        [--ico resources/plorvik.ico] [--version 1.0.0] [--machine 0x8664 --architecture amd64]
 """
 import argparse
 import re
@@ -45,8 +46,27 @@ class Report:
         return self.expect(actual == expected, f"{what}: is {actual!r}, should be {expected!r}")
 
 
-def check_headers(pe, report):
-    report.equal("machine", hex(pe.FILE_HEADER.Machine), hex(0x8664))
+# PE machine: (optional header magic, manifest processorArchitecture).
+MACHINES = {0x8664: (0x20B, "amd64"), 0x14C: (0x10B, "x86")}
+
+# Manifest namespaces: an element in the wrong one is silently ignored by Windows.
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+
+
+def check_headers(pe, report, machine):
+    report.equal("machine", hex(pe.FILE_HEADER.Machine), hex(machine))
+    magic = MACHINES.get(machine, (None,))[0]
+    report.equal("optional header magic (0x10b PE32, 0x20b PE32+)", hex(pe.OPTIONAL_HEADER.Magic), hex(magic or 0))
     report.equal("subsystem (2 is Windows GUI)", pe.OPTIONAL_HEADER.Subsystem, 2)
 
 
@@ -224,7 +244,7 @@ def check_version(pe, leaves, report, version):
     report.equal("VarFileInfo Translation", translations, ["0x0409 0x04b0"])
 
 
-def check_manifest(leaves, report):
+def check_manifest(leaves, report, architecture, version):
     data = single(leaves, RT_MANIFEST, 1, report)
     if data is None:
         return
@@ -234,19 +254,36 @@ def check_manifest(leaves, report):
         report.expect(False, f"manifest: not XML ({error})")
         return
 
-    def local(tag):
-        return tag.rsplit("}", 1)[-1]
+    def find(path):
+        return root.findall(path, {"v1": ASM_V1, "v3": ASM_V3, "c": COMPATIBILITY,
+                                   "s5": SETTINGS_2005, "s16": SETTINGS_2016})
 
-    elements = list(root.iter())
-    controls = [e for e in elements if local(e.tag) == "assemblyIdentity"
-                and e.get("name") == "Microsoft.Windows.Common-Controls"]
-    report.expect(controls and controls[0].get("version") == "6.0.0.0",
-                  "manifest: no dependency on Microsoft.Windows.Common-Controls 6.0.0.0")
-    aware = [(e.text or "").strip().lower() for e in elements if local(e.tag) == "dpiAware"]
-    report.equal("manifest dpiAware", aware, ["true"])
-    awareness = [(e.text or "").strip() for e in elements if local(e.tag) == "dpiAwareness"]
-    report.expect(len(awareness) == 1 and awareness[0].split(",")[0].strip() == "PerMonitorV2",
-                  f"manifest dpiAwareness: is {awareness!r}, should start with PerMonitorV2")
+    def texts(path):
+        return [(e.text or "").strip() for e in find(path)]
+
+    report.equal("manifest root", root.tag, f"{{{ASM_V1}}}assembly")
+    identity = find("./v1:assemblyIdentity")
+    report.equal("manifest assemblyIdentity", [dict(e.attrib) for e in identity],
+                 [{"type": "win32", "name": "plorvik", "version": version,
+                   "processorArchitecture": architecture}])
+
+    supported = [e.get("Id", "").lower() for e in find("./c:compatibility/c:application/c:supportedOS")]
+    report.equal("manifest supportedOS", sorted(SUPPORTED_OS.get(i, i) for i in supported),
+                 sorted(SUPPORTED_OS.values()))
+
+    level = find("./v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel")
+    report.equal("manifest requestedExecutionLevel", [dict(e.attrib) for e in level],
+                 [{"level": "asInvoker", "uiAccess": "false"}])
+
+    controls = find("./v1:dependency/v1:dependentAssembly/v1:assemblyIdentity")
+    report.equal("manifest dependencies", [dict(e.attrib) for e in controls],
+                 [{"type": "win32", "name": "Microsoft.Windows.Common-Controls", "version": "6.0.0.0",
+                   "processorArchitecture": "*", "publicKeyToken": "6595b64144ccf1df", "language": "*"}])
+
+    settings = "./v3:application/v3:windowsSettings/"
+    report.equal("manifest dpiAware", texts(settings + "s5:dpiAware"), ["true/pm"])
+    awareness = [[v.strip() for v in t.split(",")] for t in texts(settings + "s16:dpiAwareness")]
+    report.equal("manifest dpiAwareness", awareness, [["PerMonitorV2", "PerMonitor"]])
 
 
 def main():
@@ -254,18 +291,22 @@ def main():
     parser.add_argument("exe")
     parser.add_argument("--ico", help="the .ico whose images the icons must be")
     parser.add_argument("--version", default="1.0.0", help="the program's version, x.y.z")
+    parser.add_argument("--machine", default="0x8664", help="the PE machine: 0x8664 (x64) or 0x14c (x86)")
+    parser.add_argument("--architecture", default="amd64",
+                        help="the manifest's processorArchitecture: amd64 or x86")
     args = parser.parse_args()
+    quad = ".".join((args.version.split(".") + ["0", "0", "0", "0"])[:4])
 
     pe = pefile.PE(args.exe)
     report = Report()
-    check_headers(pe, report)
+    check_headers(pe, report, int(args.machine, 0))
     check_imports(pe, report)
     leaves = resource_leaves(pe)
     check_inventory(leaves, report)
     check_icons(leaves, report, args.ico)
     check_strings(leaves, report)
     check_version(pe, leaves, report, args.version)
-    check_manifest(leaves, report)
+    check_manifest(leaves, report, args.architecture, quad)
 
     for failure in report.failures:
         print(f"FAIL {failure}")

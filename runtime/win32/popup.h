@@ -1,0 +1,64 @@
+// One graph pop-up's state, shared by the top-level window (popup_window.cpp) and the graph
+// control inside it (graph_control.cpp).
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "accessibility.h"
+#include "dpi.h"
+#include "gdi_object.h"
+#include "gdiplus_painter.h"
+#include "plot/scene.h"
+#include "plot/series.h"
+
+namespace backend {
+
+// The top-level window, and in it the graph, the readout line and OK.
+struct Popup {
+    explicit Popup(const plot::Series& s) : series(&s) {}
+    Popup(const Popup&) = delete;
+    Popup& operator=(const Popup&) = delete;
+
+    const plot::Series* series;
+    GdiplusPainter painter;
+    HWND window = nullptr;
+    HWND graph = nullptr;
+    HWND readout = nullptr;
+    HWND ok_button = nullptr;
+    HWND focus = nullptr;             // what had the keyboard when the window was last left
+    GdiObject<HFONT> font;            // the readout's and OK's
+    GdiObject<HBRUSH> background;     // around the controls, so that it matches the graph
+    plot::Palette colours{};          // the system's, as the window around the graph shows them
+    UINT dpi = kDefaultDpi;
+    int readout_height = 0;           // device pixels: one line of `font`
+    std::wstring accessible_name;         // the window's title
+    std::wstring accessible_description;  // what the data is
+    std::optional<Annotation> annotation;
+    std::optional<plot::Scene> scene;   // as last drawn: what the pointer is over
+    std::optional<std::size_t> chosen;  // sample being read, by index in the series
+    bool chosen_by_keyboard = false;    // such a choice outlasts the pointer leaving
+    bool tracking_leave = false;        // WM_MOUSELEAVE has been asked for
+    bool dismissed = false;
+    bool destroyed = false;
+};
+
+inline Popup* popup_of(HWND window)
+{
+    return reinterpret_cast<Popup*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Both of our window classes are made with the Popup as their creation parameter.
+inline Popup* attach_popup(HWND window, UINT message, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        auto* popup = static_cast<Popup*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(popup));
+    }
+    return popup_of(window);
+}
+
+}  // namespace backend
