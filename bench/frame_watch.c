@@ -1,10 +1,14 @@
 /* frame_watch: watches an X display from outside for a window with a given title and reports
  * when it first showed its final picture. Used by launch_to_frame.py.
  *
- *   frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
+ *   frame_watch [-v | -f] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
  *
  * -v also prints "change T" on stderr for every grab that differs from the one before: where a
  * program paints more than once, this shows when each picture arrived.
+ * -f follows the window instead: it never decides that a picture is final, but prints
+ * "change T WxH UNIFORM" on stdout for every grab that differs from the one before (UNIFORM is
+ * 1 for a picture of one colour) until TIMEOUT_MS or until it is stopped. scale.py uses it and
+ * decides itself when the program has finished drawing.
  * Prints "ready" once connected, then (times are CLOCK_MONOTONIC seconds, the clock behind
  * Python's time.monotonic(), so the caller can subtract its own launch time):
  *   window ID T      the titled window became viewable at T
@@ -104,12 +108,13 @@ static int uniform(const XImage *image)
 int main(int argc, char *argv[])
 {
     const int verbose = argc > 1 && strcmp(argv[1], "-v") == 0;
-    if (verbose) {
+    const int follow = argc > 1 && strcmp(argv[1], "-f") == 0;
+    if (verbose || follow) {
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        fprintf(stderr, "usage: frame_watch [-v] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
+        fprintf(stderr, "usage: frame_watch [-v | -f] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
         return 2;
     }
     const char *title = argv[1];
@@ -168,6 +173,10 @@ int main(int argc, char *argv[])
                          image->height == previous_h && memcmp(previous, image->data, size) == 0;
         if (!same) {
             if (verbose) fprintf(stderr, "change %.6f %dx%d\n", t, image->width, image->height);
+            if (follow) {
+                printf("change %.6f %dx%d %d\n", t, image->width, image->height, uniform(image));
+                fflush(stdout);
+            }
             free(previous);
             previous = malloc(size);
             memcpy(previous, image->data, size);
@@ -176,7 +185,7 @@ int main(int argc, char *argv[])
             previous_h = image->height;
             have_run = !uniform(image);
             run_start = t;
-        } else if (have_run && t - run_start >= settle) {
+        } else if (!follow && have_run && t - run_start >= settle) {
             printf("frame %.6f %ld %dx%d\n", run_start, grabs, image->width, image->height);
             XDestroyImage(image);
             free(previous);
