@@ -149,6 +149,7 @@ class Run:
                                      stdout=subprocess.DEVNULL, stderr=self.err,
                                      cwd=ltf.HELPERS, start_new_session=True)
         self.peak_kb = 0
+        self.cpu = None
 
     def tree(self):
         return descendants(self.proc.pid)
@@ -183,7 +184,8 @@ class Run:
 def wait_settled(run, watch, xvfb_pid, since, quiet_s, timeout_s):
     """Waits until the picture has not changed for quiet_s while the contender's processes and
     the X server were idle. Returns (seconds from `since` to the final picture, None) or
-    (None, why not)."""
+    (None, why not); run.cpu is set to the CPU seconds (the contender's processes, the X
+    server) used from `since` until then, the X server's including frame_watch's grabs."""
     history = []  # (time, tree ticks, server ticks)
     deadline = since + timeout_s
     while True:
@@ -204,6 +206,8 @@ def wait_settled(run, watch, xvfb_pid, since, quiet_s, timeout_s):
                 tree_share = (history[-1][1] - old[1]) / TICKS / span
                 server_share = (history[-1][2] - old[2]) / TICKS / span
                 if tree_share <= IDLE_TREE_SHARE and server_share <= IDLE_SERVER_SHARE:
+                    run.cpu = ((history[-1][1] - history[0][1]) / TICKS,
+                               (history[-1][2] - history[0][2]) / TICKS)
                     if last[2]:
                         return None, "fails: no graph (the window stays one colour)"
                     return last[0] - since, None
@@ -244,6 +248,7 @@ def run_once(session, x, name, argv, title, args, workdir):
             result["frame_problem"] = why
             return result
         result["frame"] = frame
+        result["cpu"], result["xcpu"] = run.cpu
         window = watch.window
         resized = time.monotonic()
         resize(session, window, RESIZE_TO)
@@ -350,6 +355,17 @@ def report(table, notes, reps):
               f"{figure(results['matplotlib'], 'memory', 1 / 1024, 0):>6}"
               f"{figure(results['gnuplot'], 'memory', 1 / 1024, 0):>8}{limit:>6.0f}|"
               f"{figure(results['plorvik'], 'escape', 1000, 0):>8}")
+
+    print()
+    print("CPU seconds from launch to the settled first frame, the program's processes / the X "
+          "server (frame_watch's grabs included)")
+    print(f"{'N':>9} {'order':<9}|" + "".join(f"{name:>18}" for name in NAMES))
+    for (n, order), results in table.items():
+        cells = []
+        for name in NAMES:
+            own, server = median_of(results[name], "cpu"), median_of(results[name], "xcpu")
+            cells.append(f"{own:.2f} / {server:.2f}" if own is not None else "-")
+        print(f"{n:>9} {order:<9}|" + "".join(f"{c:>18}" for c in cells))
 
     print()
     print("Targets, as figures (met / MISSED):")
