@@ -34,8 +34,8 @@ TICKS = os.sysconf("SC_CLK_TCK")
 IDLE_TREE_SHARE = 0.05   # of one CPU, for the program's processes
 IDLE_SERVER_SHARE = 0.5  # of one CPU, for Xvfb, which also serves frame_watch's grabs
 # Lines on a contender's stderr that mean it could not draw the graph.
-FAILURES = ("Traceback", "drawing failure", "Exceeded cell block limit", "MemoryError",
-            "out of memory", "Segmentation fault")
+FAILURES = ("drawing failure", "Exceeded cell block limit", "MemoryError", "out of memory",
+            "Segmentation fault", "Traceback")
 RESIZE_TO = (800, 600)   # the repaint that is timed
 ESCAPE_SIZE = (720, 540)  # the repaint during which Escape is pressed
 ESCAPE_DELAY_S = 0.1      # Escape goes 100 ms after that resize, while the repaint runs
@@ -162,9 +162,14 @@ class Run:
     def failure(self):
         with open(self.err_path, errors="replace") as f:
             text = f.read(1 << 20)
-        for line in text.splitlines():
-            if any(word in line for word in FAILURES):
-                return line.strip()[:100]
+        lines = text.splitlines()
+        for word in FAILURES:
+            for i, line in enumerate(lines):
+                if word in line:
+                    if word == "Traceback":
+                        # The exception itself is the first unindented line after it.
+                        line = next((later for later in lines[i + 1:] if later[:1] not in (" ", "")), line)
+                    return line.strip()[:100]
         return None
 
     def kill(self):
