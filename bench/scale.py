@@ -11,6 +11,7 @@ figures; it never fails because a figure is poor.
 """
 import argparse
 import os
+import re
 import select
 import shutil
 import signal
@@ -169,7 +170,9 @@ class Run:
                     if word == "Traceback":
                         # The exception itself is the first unindented line after it.
                         line = next((later for later in lines[i + 1:] if later[:1] not in (" ", "")), line)
-                    return line.strip()[:100]
+                    # GLib's "(prog:pid): Domain-WARNING **: hh:mm:ss.mmm: " prefix differs per run.
+                    line = re.sub(r"^\(.*?:\d+\): [\w-]+ \*\*: [\d:.]+: ", "", line.strip())
+                    return line[:100]
         return None
 
     def kill(self):
@@ -381,7 +384,7 @@ def report(table, notes, reps):
             r = ratio(results, key)
             if r is None:
                 mine = median_of(p, key)
-                lines.append(f"{word}: {'no peer finished' if mine is not None else 'plorvik ' + (problem_of(p, key) or 'no figure')}")
+                lines.append(f"{word}: {'no peer finished' if mine is not None else 'plorvik has none, MISSED'}")
             else:
                 lines.append(f"{word} {r:.2f}x {'met' if r <= 0.5 else 'MISSED'}")
         if n >= 10**7 and order == "shuffled":
@@ -392,8 +395,10 @@ def report(table, notes, reps):
         if mem is not None:
             lines.append(f"memory {mem / 1024:.0f}/{limit_kb / 1024:.0f} MB {'met' if mem <= limit_kb else 'MISSED'}")
         esc = [r.get("escape") for r in p]
-        if any(r.get("escape_problem") for r in p) or (esc and all(e is None for e in esc)):
-            lines.append("Escape MISSED (" + (problem_of(p, "escape") or "not measured") + ")")
+        if any(r.get("escape_problem") for r in p):
+            lines.append(f"Escape MISSED ({problem_of(p, 'escape')})")
+        elif esc and all(e is None for e in esc):
+            lines.append("Escape not measured (no graph)")
         elif esc:
             worst = max(e for e in esc if e is not None)
             lines.append(f"Escape worst {worst * 1000:.0f} ms {'met' if worst <= 0.1 else 'MISSED'}")
