@@ -6,9 +6,10 @@
  * -v also prints "change T" on stderr for every grab that differs from the one before: where a
  * program paints more than once, this shows when each picture arrived.
  * -f follows the window instead: it never decides that a picture is final, but prints
- * "change T WxH UNIFORM" on stdout for every grab that differs from the one before (UNIFORM is
- * 1 for a picture of one colour) until TIMEOUT_MS or until it is stopped. scale.py uses it and
- * decides itself when the program has finished drawing.
+ * "change T WxH UNIFORM" on stdout for every grab that differs from the one before (T is when
+ * the grab's reply arrived; UNIFORM is 1 for a picture of one colour) until TIMEOUT_MS or
+ * until it is stopped. scale.py uses it and decides itself when the program has finished
+ * drawing.
  * Prints "ready" once connected, then (times are CLOCK_MONOTONIC seconds, the clock behind
  * Python's time.monotonic(), so the caller can subtract its own launch time):
  *   window ID T      the titled window became viewable at T
@@ -161,6 +162,7 @@ int main(int argc, char *argv[])
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             image = XGetImage(display, window, 0, 0, (unsigned)attributes.width,
                               (unsigned)attributes.height, AllPlanes, ZPixmap);
+        const double replied = now();
         if (image == NULL || x_error_seen) {
             if (image != NULL) XDestroyImage(image);
             have_run = 0;
@@ -174,7 +176,10 @@ int main(int argc, char *argv[])
         if (!same) {
             if (verbose) fprintf(stderr, "change %.6f %dx%d\n", t, image->width, image->height);
             if (follow) {
-                printf("change %.6f %dx%d %d\n", t, image->width, image->height, uniform(image));
+                /* Stamped when the grab's reply came: an X server busy with one long request
+                 * (a big path rasterised) answers the grab only after it, with the picture
+                 * as it is then, so the time it was asked for would be too early. */
+                printf("change %.6f %dx%d %d\n", replied, image->width, image->height, uniform(image));
                 fflush(stdout);
             }
             free(previous);
