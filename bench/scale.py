@@ -224,8 +224,17 @@ def wait_settled(run, watch, xvfb_pid, since, quiet_s, timeout_s):
         time.sleep(0.05)
 
 
+def x_tool(session, argv):
+    """Runs xdotool or wmctrl; one that an X server too busy to answer holds past
+    session.run's 30 s is given up, never the whole bench."""
+    try:
+        return session.run(argv, check=False)
+    except subprocess.TimeoutExpired:
+        return ""
+
+
 def resize(session, window, size):
-    session.run(["xdotool", "windowsize", str(window), str(size[0]), str(size[1])], check=False)
+    x_tool(session, ["xdotool", "windowsize", str(window), str(size[0]), str(size[1])])
 
 
 def press_escape(x):
@@ -237,9 +246,8 @@ def press_escape(x):
 
 
 def focus(session, window):
-    out = session.run(["xdotool", "getwindowfocus"], check=False).strip()
-    if out != str(window):
-        session.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)
+    if x_tool(session, ["xdotool", "getwindowfocus"]).strip() != str(window):
+        x_tool(session, ["xdotool", "windowactivate", "--sync", str(window)])
 
 
 def run_once(session, x, name, argv, title, args, workdir):
@@ -293,7 +301,7 @@ def run_once(session, x, name, argv, title, args, workdir):
     finally:
         result.setdefault("memory", run.peak_kb or None)
         if run.proc.poll() is None and watch.window is not None:
-            session.run(["wmctrl", "-i", "-c", hex(watch.window)], check=False)
+            x_tool(session, ["wmctrl", "-i", "-c", hex(watch.window)])
             try:
                 run.proc.wait(5)
             except subprocess.TimeoutExpired:
@@ -341,10 +349,10 @@ def ratio(results, key):
 
 def report(table, notes, reps):
     print()
-    print(f"Scale: medians of {reps} round-robin repetitions; s = seconds, MB = peak of the "
+    print(f"Scale: medians of {reps} round-robin repetitions; s = seconds, MiB = peak of the "
           "process tree; ratio = plorvik over the fastest peer that finished")
     header = (f"{'N':>9} {'order':<9}|{'first frame s':^32}|{'repaint after resize s':^32}|"
-              f"{'peak MB':^27}|{'Esc ms':>8}")
+              f"{'peak MiB':^27}|{'Esc ms':>8}")
     sub = (f"{'':>9} {'':<9}|{'plorvik':>8}{'mpl':>8}{'gnuplot':>9}{'ratio':>7}|"
            f"{'plorvik':>8}{'mpl':>8}{'gnuplot':>9}{'ratio':>7}|"
            f"{'plorvik':>8}{'mpl':>6}{'gnuplot':>8}{'limit':>6}|{'':>8}")
@@ -393,7 +401,7 @@ def report(table, notes, reps):
         mem = median_of(p, "memory")
         limit_kb = (24 * n + 100e6) / 1024
         if mem is not None:
-            lines.append(f"memory {mem / 1024:.0f}/{limit_kb / 1024:.0f} MB {'met' if mem <= limit_kb else 'MISSED'}")
+            lines.append(f"memory {mem / 1024:.0f}/{limit_kb / 1024:.0f} MiB {'met' if mem <= limit_kb else 'MISSED'}")
         esc = [r.get("escape") for r in p]
         if any(r.get("escape_problem") for r in p):
             lines.append(f"Escape MISSED ({problem_of(p, 'escape')})")
