@@ -294,7 +294,10 @@ def run_once(session, x, name, argv, title, args, workdir):
                     result["escape_problem"] = f"not answered within {args.timeout:.0f} s"
                 else:
                     result["escape"] = ended - pressed
-                    result["status"] = run.proc.wait()
+                    status = run.proc.wait()
+                    if status != 0:
+                        result["escape_problem"] = f"ended with status {status}"
+                        del result["escape"]
             finally:
                 os.close(pidfd)
         result["memory"] = run.peak_kb
@@ -392,7 +395,7 @@ def report(table, notes, reps):
             r = ratio(results, key)
             if r is None:
                 mine = median_of(p, key)
-                lines.append(f"{word}: {'no peer finished' if mine is not None else 'plorvik has none, MISSED'}")
+                lines.append(f"{word}: {'no peer figure' if mine is not None else 'plorvik has none, MISSED'}")
             else:
                 lines.append(f"{word} {r:.2f}x {'met' if r <= 0.5 else 'MISSED'}")
         if n >= 10**7 and order == "shuffled":
