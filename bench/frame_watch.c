@@ -1,13 +1,18 @@
 /* frame_watch: watches an X display from outside for a window with a given title and reports
  * when it first showed its final picture. Used by launch_to_frame.py.
  *
- *   frame_watch [-v] [-w] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
+ *   frame_watch [-v] [-w | -f] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]
  *
  * -v also prints "change T" on stderr for every grab that differs from the one before: where a
  * program paints more than once, this shows when each picture arrived.
  * -w keeps watching after the first frame and prints a "frame" line for every picture that
  * settles after a change, until the window goes or the time is up: interaction.py times
  * the answer to each event this way.
+ * -f follows the window instead: it never decides that a picture is final, but prints
+ * "change T WxH UNIFORM" on stdout for every grab that differs from the one before (T is when
+ * the grab's reply arrived; UNIFORM is 1 for a picture of one colour) until TIMEOUT_MS or
+ * until it is stopped. scale.py uses it and decides itself when the program has finished
+ * drawing.
  * Prints "ready" once connected, then (times are CLOCK_MONOTONIC seconds, the clock behind
  * Python's time.monotonic(), so the caller can subtract its own launch time):
  *   window ID T      the titled window became viewable at T
@@ -106,15 +111,16 @@ static int uniform(const XImage *image)
 
 int main(int argc, char *argv[])
 {
-    int verbose = 0, keep_watching = 0;
-    while (argc > 1 && (strcmp(argv[1], "-v") == 0 || strcmp(argv[1], "-w") == 0)) {
+    int verbose = 0, keep_watching = 0, follow = 0;
+    while (argc > 1 && (strcmp(argv[1], "-v") == 0 || strcmp(argv[1], "-w") == 0 || strcmp(argv[1], "-f") == 0)) {
         if (argv[1][1] == 'v') verbose = 1;
-        else keep_watching = 1;
+        else if (argv[1][1] == 'w') keep_watching = 1;
+        else follow = 1;
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        fprintf(stderr, "usage: frame_watch [-v] [-w] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
+        fprintf(stderr, "usage: frame_watch [-v] [-w | -f] TITLE [SETTLE_MS [TIMEOUT_MS [INTERVAL_MS]]]\n");
         return 2;
     }
     const char *title = argv[1];
@@ -161,6 +167,7 @@ int main(int argc, char *argv[])
         if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
             image = XGetImage(display, window, 0, 0, (unsigned)attributes.width,
                               (unsigned)attributes.height, AllPlanes, ZPixmap);
+        const double replied = now();
         if (image == NULL || x_error_seen) {
             if (image != NULL) XDestroyImage(image);
             if (keep_watching && grabs > 0) { /* the window went: done */
@@ -179,6 +186,13 @@ int main(int argc, char *argv[])
                          image->height == previous_h && memcmp(previous, image->data, size) == 0;
         if (!same) {
             if (verbose) fprintf(stderr, "change %.6f %dx%d\n", t, image->width, image->height);
+            if (follow) {
+                /* Stamped when the grab's reply came: an X server busy with one long request
+                 * (a big path rasterised) answers the grab only after it, with the picture
+                 * as it is then, so the time it was asked for would be too early. */
+                printf("change %.6f %dx%d %d\n", replied, image->width, image->height, uniform(image));
+                fflush(stdout);
+            }
             free(previous);
             previous = malloc(size);
             memcpy(previous, image->data, size);
@@ -187,7 +201,7 @@ int main(int argc, char *argv[])
             previous_h = image->height;
             have_run = !uniform(image);
             run_start = t;
-        } else if (have_run && t - run_start >= settle) {
+        } else if (!follow && have_run && t - run_start >= settle) {
             printf("frame %.6f %ld %dx%d\n", run_start, grabs, image->width, image->height);
             if (keep_watching) {
                 fflush(stdout);
