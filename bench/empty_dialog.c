@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* empty_dialog: the benchmark's floor for our toolkit. A modal GtkDialog of plorvik's size
  * with an OK button and nothing drawn, started and run the way plorvik's GTK back end does.
  *

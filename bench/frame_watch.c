@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* frame_watch: watches an X display from outside for a window with a given title and reports
  * when it first showed its final picture. Used by launch_to_frame.py.
  *

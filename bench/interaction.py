@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How fast the pop-up answers the user: from one wheel notch over the plot to the settled
 new frame (the view zoomed, ticks and labels laid out anew, the picture repainted), and from
 a pointer motion to the ring on the sample under it, at 100 points (plorvik) and at 10^6

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Launch-to-first-frame and peak memory of plorvik and the programs it is measured against.
 
 Run by bench/run, which builds the helpers first. Each repetition runs every contender once,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How plorvik's pop-up scales with the number of points, next to matplotlib and gnuplot.
 
 Run by bench/run --scale, which builds build/linux/bench/scale_popup first. For N = 10^3 up to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XYGraphPopup fed with many points, for the scale benchmark (bench/scale.py): reads a file of
 // raw doubles, N x values then N y values, and shows them in one pop-up titled TITLE.
 // Linked like plorvik (--wrap=main), so this main runs after GTK has started. Exits with

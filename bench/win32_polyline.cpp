@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // win32_polyline: the benchmark's physical limit under wine. One plain Win32 window whose
 // client area is 640x480, drawing the same 100 samples of y = -10 x^2 with GDI's Polyline.
 //

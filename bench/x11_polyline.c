@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* x11_polyline: the benchmark's physical limit on Linux. One plain Xlib window, 640x480,
  * that draws the same 100 samples of y = -10 x^2 as a polyline and nothing else.
  *

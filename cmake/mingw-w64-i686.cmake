@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit Windows (x86) with Debian's mingw-w64 tool chain; tests under
 # 32-bit wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit Windows (x64) with Debian's mingw-w64 tool chain; tests under
 # 64-bit wine.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

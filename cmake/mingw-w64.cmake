@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the two mingw-w64 tool chains share; included by mingw-w64-x86_64.cmake and
 # mingw-w64-i686.cmake once they have set PLORVIK_MINGW_TRIPLET, PLORVIK_WINEARCH and
 # PLORVIK_WINE (the wine loader the tests run under).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in a Linux build folder packs what `cmake --install`
 # puts in place under /usr: the program, its desktop entry, icons, AppStream metainfo and
 # manual page, and the copyright and changelog that Debian policy asks of every package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What Windows users download: `cpack` in a Windows build folder packs what `cmake --install`
 # puts in place (plorvik.exe stripped, LICENSE.txt, README.txt) twice over:
 #   plorvik-<version>-win64.zip (or -win32)  to unpack anywhere and run;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPack's External generator script: builds the .msi with wixl from the staged install
 # tree (CPACK_TEMPORARY_DIRECTORY) and resources/plorvik.wxs.
 set(msi ${CPACK_TOPLEVEL_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.msi)

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Draws plorvik's icon, a falling parabola on a small graph, and writes every form of it:
 plorvik.ico (32x32 and 16x16, 16 colours) for Windows, and the hicolor PNGs (16, 32, 48 px)
 and SVG for Linux. The picture is defined once, in a 0..1 square with y pointing down.

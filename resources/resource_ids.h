@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identifiers of plorvik's Windows resources, shared by plorvik.rc and the Windows back end.
 // Plain #defines and include guards only: windres' preprocessor reads this file too.
 #ifndef PLORVIK_RESOURCE_IDS_H

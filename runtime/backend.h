@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small interface that each desktop back end (runtime/gtk, runtime/win32) implements.
 // Everything above it, the start-up around main and the checks on the pop-up's arguments,
 // is shared; everything below it is one toolkit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and end of the process, around the program's own main.
 //
 // The program is linked with the GNU linker's --wrap=main, so the C run-time's call to

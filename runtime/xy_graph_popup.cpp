@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XYGraphPopup: checks what the caller passed and hands the points to the back end.
 #include <span>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph pop-up as plorvik calls it. Our run-time (runtime/) implements it once per
 // desktop: it shows a modal XY graph and returns when the user has dismissed it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plorvik: shows the parabola y = -10 x^2 as an XY graph in a modal pop-up.
 #include "graph_popup.h"
 #include "sample_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills the sample table. The build turns off floating-point contraction and fast-math,
 // so every product below is rounded to double before the next operation sees it.
 #include "sample_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of samples that plorvik plots: y = -10 x^2 at x = 0.00, 0.01, ..., 0.99.
 #pragma once
 

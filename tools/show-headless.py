@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shows plorvik on a virtual X display, saves a screenshot of its pop-up and dismisses it
 with Escape, as a person would; exits with plorvik's own status."""
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cairo painter: strokes and fills what the plotting core laid out, and sets its labels
 // with Pango. GTK's scale factor is in the cairo surface's device scale, so the graph is
 // sharp at scale 2 without any work here.

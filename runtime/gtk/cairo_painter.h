@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws a laid-out graph with cairo, setting text with Pango: the kept picture, and the
 // ring and rubber band painted over it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipboard: text and image targets offered on demand; see clipboard.h.
 #include "clipboard.h"
 

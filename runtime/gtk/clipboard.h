@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's clipboard: the data as text and the picture as an image, offered together
 // and kept after plorvik ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Context menu as a GtkMenu; see context_menu.h.
 #include "context_menu.h"
 

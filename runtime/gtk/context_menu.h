@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's context menu: the core's entries, each with its shortcut shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph control: GTK events in the core's terms, the kept picture and its overlay;
 // see graph_control.h.
 #include "graph_control.h"

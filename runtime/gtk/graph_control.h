@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph control on Linux: a GtkDrawingArea that hands its events to plot::View in the
 // core's terms and repaints what the view says changed. The laid-out picture is kept in
 // an image surface of our own until the size, scale, theme or view changes; the ring and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux back end: GTK 3 start-up and the graph pop-up as a modal GtkDialog.
 //
 // Implements backend.h:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's colours for the graph, read from the GTK theme.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures away from the screen: a bitmap for the clipboard, and files written safely;
 // see picture.h.
 #include "picture.h"

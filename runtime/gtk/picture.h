@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph as a picture of its own, away from the screen: for the clipboard and for
 // saving as PNG, SVG or PDF.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's colours from the desktop's; see colours.h.
 #include "colours.h"
 

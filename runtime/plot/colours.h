@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's colours from the desktop's: contrast after WCAG 2.x, a curve colour that
 // stands out on any background, and the rules that keep a graph readable whatever a
 // theme says. Each back end reads its desktop's colours into ThemeColours; this turns

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linear maps between data values and pixel positions along one axis.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Samples under the pointer and in the readout; see readout.h.
 #include "readout.h"
 

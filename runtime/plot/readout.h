@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading exact samples off the graph: the sample under the pointer, stepping through the
 // samples by keyboard, the readout line, and a description for screen readers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout of one frame; see scene.h.
 #include "scene.h"
 

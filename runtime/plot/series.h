@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The points handed to the pop-up, viewed in place: point i is (x[i], y[i]).
 #pragma once
 

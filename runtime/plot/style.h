@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look of the graph, in one place. Lengths are in logical pixels (device pixels at
 // scale 1); colours are sRGB components from 0 to 1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nice ranges, ticks and tick labels; see ticks.h.
 #include "ticks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Axis ranges and "nice" tick marks after Heckbert, "Nice numbers for graph labels"
 // (Graphics Gems, 1990): steps of {1, 2, 2.5, 5} x 10^k, ticks at integer multiples of the
 // step that cover the data, so 0 is a tick whenever the range spans it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's interaction: view, chosen sample, drags; see view.h.
 #include "view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph as the user works it: what part of the data is shown, which sample is being
 // read and how it was chosen, and the drag in progress. A back end translates its
 // toolkit's events into the calls below and repaints what each answer says changed; every

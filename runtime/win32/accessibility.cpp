@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's annotation for screen readers, with oleacc's IAccPropServices.
 #include "accessibility.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers see of the graph: a chart named by the window's title and described
 // by its data, through Dynamic Annotation (IAccPropServices) on the graph's own accessible
 // object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DPI awareness and scaling, with the DPI functions of Windows 10 looked up at run time.
 #include "dpi.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DPI for the Windows back end: per-monitor awareness, the DPI of a window, sizes scaled
 // from logical pixels (96 DPI) and the system's message font at a given DPI.
 #pragma once

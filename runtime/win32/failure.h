@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way the Windows back end words a failed system call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The focus-cue decisions of focus_cues.h.
 #include "focus_cues.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard cues (focus rectangles, underlined access keys) the way Windows' dialogs show
 // them: hidden when the pop-up opens, unless the user has asked for them always
 // (SPI_GETKEYBOARDCUES), and shown from the first key that works the dialog by keyboard.

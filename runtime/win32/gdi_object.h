@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GdiObject: owns one GDI object (font, brush, bitmap) and deletes it once, in place of
 // hand-written clean-up on every path.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI+ painter: measures labels with MeasureString, asks the plotting core for the scene
 // and draws it into a back buffer. The core works in logical pixels; the Graphics is
 // scaled by the window's DPI / 96, so pens, text and positions grow with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws a laid-out graph with GDI+, measuring its text with GDI+ too.
 #pragma once
 

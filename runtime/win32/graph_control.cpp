@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph control: paints through GdiplusPainter, and turns the pointer and the keys into
 // the sample being read, shown as a ring and in the readout line.
 #include "graph_control.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph control: a child window that draws the graph with GDI+, rings and reads out the
 // sample under the pointer or chosen with the keys, and takes the keyboard.
 #pragma once

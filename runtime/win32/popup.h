@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One graph pop-up's state, shared by the top-level window (popup_window.cpp) and the graph
 // control inside it (graph_control.cpp).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph pop-up, show_graph() of backend.h: a modal top-level window with its own
 // message loop, holding the graph control, the readout line and an "OK" default button.
 //  - Enter, Escape, OK and the close box all end it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows process around main: start(), stop() and report() of backend.h.
 //  - start(): the x87 unit at double precision on 32-bit x86, per-monitor DPI awareness,
 //             main's argc/argv in UTF-8 split from the wide command line, GDI+, and

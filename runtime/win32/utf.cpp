@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 <-> UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
 #include "utf.h"
 

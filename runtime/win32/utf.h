@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 <-> UTF-16 for the Windows back end: our strings are UTF-8, Windows' are UTF-16.
 #pragma once
 

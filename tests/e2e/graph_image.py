@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a screenshot of the graph shows: where the curve's colour is, and where the ink is."""
 from PIL import Image
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What every end-to-end case of the pop-up does: start the program on the class's virtual
 display, find its window by title, wait for the graph to show, dismiss it the way a person
 would, and read how the program ended. A failed case leaves no window behind for the next."""

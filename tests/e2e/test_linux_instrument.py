@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Working plorvik's graph on a virtual X display as a person does: zooming with the wheel
 and back with Ctrl+0, copying the data with Ctrl+C (read back with xclip), and saving the
 picture through the real save dialog as PNG, SVG and PDF, including names and folders

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik on a virtual X display with a window manager, used as a person uses it."""
 import os
 import signal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Reading exact samples off plorvik's graph on a virtual X display, as a person does with
 the pointer and the keyboard, and as a screen reader does through AT-SPI.
 

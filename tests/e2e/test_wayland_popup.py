@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik on Wayland, with no X display at all: on a headless weston for its picture and
 for a compositor that dies under it, and on weston nested in Xvfb for a person's keys and
 clicks, which xdotool gives weston's window and weston passes on."""

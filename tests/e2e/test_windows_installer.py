@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik's .msi under wine, as a Windows user meets it: installed quietly with msiexec,
 found in Program Files, the Start menu and Apps & features, started from where it was
 installed to show the graph and end with status 0, then uninstalled quietly, leaving nothing

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik.exe under wine on a virtual X display with a window manager, used as a person
 uses it: the window found by its title, looked at, and dismissed with the keyboard, the OK
 button and the window manager's close; each time the exit status wine hands back is read.

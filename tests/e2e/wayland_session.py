@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Wayland compositor (weston) for the end-to-end tests: headless, with only its
 screenshooter for eyes, or nested in an X display, where xdotool's keys and clicks reach it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A virtual X display with a window manager, and the few things a person does there:
 find a window by its title, look at it, press keys, close it, and see how the program ended.
 

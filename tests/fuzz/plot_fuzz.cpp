@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
 // nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and arbitrary
 // theme colours to make_palette, and arbitrary events to plot::View; every property a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls XYGraphPopup, through the real run-time and GTK, with the data of one extreme case
 // named on the command line. Linked like plorvik (--wrap=main), so this main runs after
 // GTK has started. Exits with XYGraphPopup's status negated: 0 once the graph was shown

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """XYGraphPopup with extreme data and titles (tests/hardening/extreme_popup.cpp) on a
 virtual display: each case shows a window, paints it without a crash or a warning, and
 is dismissed with Escape, ending with status 0."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik when things go wrong around it while the pop-up is shown: the display goes away,
 the window is killed or destroyed by someone else, the window is resized hundreds of times.
 It must end soon with a non-zero status and one line on stderr, or carry on drawing."""

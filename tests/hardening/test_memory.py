@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One run of plorvik as a person uses it (shown, looked at, dismissed with Escape) under a
 memory checker: valgrind's memcheck in the Linux build, or plainly in the sanitizer build
 (preset asan), where AddressSanitizer and UndefinedBehaviorSanitizer watch from inside.

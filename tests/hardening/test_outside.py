@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What plorvik touches outside itself during a run, seen by strace: it writes or creates
 no file and opens no internet socket; its one socket is the X server's Unix socket."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """200 launches and dismissals of plorvik in a row on one virtual display: every one ends
 with status 0 and an empty stderr, and nothing of it is left running afterwards."""
 import os

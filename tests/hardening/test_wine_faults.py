@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """plorvik.exe under wine when its window is killed from outside, and 50 launches in a row
 in one wine prefix. One fresh prefix serves the whole file, since wineboot takes a while."""
 import os

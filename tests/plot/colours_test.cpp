@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Contrast, the curve's colour, and palettes from themes good and bad.
 #include "plot/colours.h"
 

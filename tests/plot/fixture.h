@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the plotting core's tests lay out: text of a fixed pitch, and the program's parabola.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample under the pointer, keyboard steps, and the texts of the readout.
 #include "plot/readout.h"
 

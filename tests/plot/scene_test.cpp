@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layout of a whole frame and the mapping between data and pixels.
 #include "plot/scene.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nice ticks and their labels.
 #include "plot/ticks.h"
 

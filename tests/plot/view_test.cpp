@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graph's interaction, driven by sequences of events as a back end sends them.
 #include "plot/view.h"
 

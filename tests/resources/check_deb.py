@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Builds plorvik's Debian package as a packager does (preset deb, in a temporary folder),
 then checks it: its files (dpkg-deb -c) and control fields (dpkg-deb -f); lintian; the
 AppStream metainfo (appstreamcli); the manual page (man); the copyright file against

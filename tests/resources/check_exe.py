@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Checks the built plorvik.exe with pefile: a GUI program for the build's machine (x64 or
 x86) that needs no DLL beyond Windows' own, carrying exactly our resources (icons, name
 string, version block, manifest) in U.S. English, the manifest checked field by field.

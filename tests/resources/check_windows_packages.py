@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Runs cpack in a built Windows tree, as a user would, and checks what it gives: the zip
 (plorvik.exe stripped, LICENSE.txt and README.txt, with Windows' line ends) and the MSI
 installer (summary, product properties, folders, shortcut, and the same plorvik.exe).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XYGraphPopup's checks on its arguments, over a back end that records what reaches it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main's exit status and its one call of the pop-up, with a stand-in pop-up (see
 // fake_graph_popup.cpp) so that the program runs without a display.
 #include <gtest/gtest.h>

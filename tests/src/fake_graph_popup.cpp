@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the graph pop-up, linked with the real main in place of our run-time.
 // It prints what it was handed and returns the status named by PLORVIK_FAKE_STATUS.
 #include <bit>

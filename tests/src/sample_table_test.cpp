@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample table, bit for bit.
 #include "sample_table.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When the pop-up's focus cues show: hidden at first unless the user keeps them on, then
 // shown by the keys that work a dialog by keyboard, and never asked for twice.
 #include "focus_cues.h"
