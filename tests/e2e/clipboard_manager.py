@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """A minimal clipboard manager for the end-to-end tests, as freedesktop.org's clipboard
-manager specification describes one: it owns CLIPBOARD_MANAGER, and when a program that is
+manager convention describes one: it owns CLIPBOARD_MANAGER, and when a program that is
 about to end asks it to SAVE_TARGETS, it copies the clipboard's text and PNG image from
 that program and from then on serves them as the clipboard's owner.
 

@@ -9,63 +9,20 @@ install (Windows puts it in the common one), so the shortcut is looked for in bo
 """
 import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from popup_case import PopupCase  # noqa: E402
-from xsession import XSession  # noqa: E402
+from wine_case import WINE, WineCase  # noqa: E402
 
 MSI = os.environ.get("PLORVIK_MSI", "build/windows/plorvik-1.0.0-win64.msi")
 VERSION = os.environ.get("PLORVIK_VERSION", "1.0.0")
-WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")
-WINE = os.environ.get("PLORVIK_WINE", "wine")  # the loader for WINEARCH, as in test_windows_popup
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"  # in HKLM
 INSTALLED_EXE = r"C:\Program Files\plorvik\plorvik.exe"
 
 
-class WindowsInstallerTest(PopupCase):
-    window_timeout = 60
-    frame_timeout = 15
-    exit_timeout = 30
-
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession().__enter__()
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-msi-shots-")
-        cls.prefix = tempfile.mkdtemp(prefix="plorvik-msi-")
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINELOADER": WINE,
-                        "WINEDEBUG": "-all",
-                        "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
-        try:
-            cls.wine(["wineboot", "--init"], timeout=240)
-            cls.wine(["wineserver", "-w"], timeout=120)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
-        subprocess.run(["wineserver", "-w"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
-        cls.x.__exit__(None, None, None)
-        shutil.rmtree(cls.prefix, ignore_errors=True)
-
-    @classmethod
-    def wine(cls, argv, timeout=120, check=True):
-        result = subprocess.run(argv, env=dict(cls.x.env, **cls.wine_env), capture_output=True, text=True,
-                                timeout=timeout)
-        if check and result.returncode != 0:
-            raise RuntimeError(f"{argv} failed ({result.returncode}): {result.stderr.strip()}")
-        return result
-
+class WindowsInstallerTest(WineCase):
     def command(self, *args):
         return [WINE, INSTALLED_EXE, *args]
-
-    def launch(self, *args, env=None, popen=None):
-        return super().launch(*args, env=dict(self.wine_env, **(env or {})), popen=popen)
 
     def program_folder(self):
         return os.path.join(self.prefix, "drive_c", "Program Files", "plorvik")

@@ -7,68 +7,25 @@ One fresh wine prefix serves the whole file, since wineboot takes a while. GDI+ 
 wine draws without antialiasing, so the curve is found by its colour alone.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from popup_case import PopupCase  # noqa: E402
-from xsession import XSession, wait_for  # noqa: E402
+from wine_case import WINE, WineCase  # noqa: E402
+from xsession import wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
-# The prefix's architecture, named whatever the caller's environment says: the build's
-# own (win32 for the 32-bit program), which CTest passes on.
-WINEARCH = os.environ.get("PLORVIK_WINEARCH", "win64")
-# The wine loader for the build's architecture, from CTest. Debian's `wine` starts a 64-bit
-# program through the 32-bit loader once wine32 is installed, and that loses the status of
-# a process that Xlib ends.
-WINE = os.environ.get("PLORVIK_WINE", "wine")
 DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 COLORS_KEY = r"HKCU\Control Panel\Colors"
 # Below the graph at 96 DPI: the readout line and the button row.
 GRAPH_BOTTOM_GAP = 61
 
 
-class WindowsPopupTest(PopupCase):
-    # wine can take its time over a first start in a prefix, and over its frames.
-    window_timeout = 60
-    frame_timeout = 15
-    exit_timeout = 30
+class WindowsPopupTest(WineCase):
     ok_button = (48, 22)
-
-    @classmethod
-    def setUpClass(cls):
-        # Large enough for the window at 144 DPI with the frame around it.
-        cls.x = XSession(size="1600x1200x24").__enter__()
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-wine-shots-")
-        cls.prefix = tempfile.mkdtemp(prefix="plorvik-wine-")
-        cls.wine_env = {"WINEPREFIX": cls.prefix, "WINEARCH": WINEARCH, "WINELOADER": WINE,
-                        "WINEDEBUG": "-all",
-                        "WINEDLLOVERRIDES": "winemenubuilder.exe=d"}
-        try:
-            cls.wine(["wineboot", "--init"], timeout=240)
-            cls.wine(["wineserver", "-w"], timeout=120)
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        subprocess.run(["wineserver", "-k"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
-        subprocess.run(["wineserver", "-w"], env=dict(cls.x.env, **cls.wine_env), capture_output=True)
-        cls.x.__exit__(None, None, None)
-        shutil.rmtree(cls.prefix, ignore_errors=True)
-
-    @classmethod
-    def wine(cls, argv, timeout=60):
-        result = subprocess.run(argv, env=dict(cls.x.env, **cls.wine_env), capture_output=True, text=True,
-                                timeout=timeout)
-        if result.returncode != 0:
-            raise RuntimeError(f"{argv} failed ({result.returncode}): {result.stderr.strip()}")
-        return result.stdout
+    screen = "1600x1200x24"  # large enough for the window at 144 DPI with the frame around it
 
     def command(self, *args):
         return [WINE, PLORVIK, *args]
@@ -202,7 +159,7 @@ class WindowsPopupTest(PopupCase):
 
     def set_colours(self, window, text):
         for name, value in (("Window", window), ("WindowText", text)):
-            self.wine(["wine", "reg", "add", COLORS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"])
+            self.wine([WINE, "reg", "add", COLORS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f"])
         self.wine(["wineserver", "-w"], timeout=120)
 
     def test_without_a_display_says_so_on_stderr_and_ends_with_one(self):
