@@ -28,8 +28,13 @@ class WindowsInstallerTest(WineCase):
         return os.path.join(self.prefix, "drive_c", "Program Files", "plorvik")
 
     def shortcuts(self):
-        return glob.glob(os.path.join(self.prefix, "drive_c", "**", "Start Menu", "**", "plorvik.lnk"),
-                         recursive=True)
+        # The common Start menu and each user's, and no wider: a prefix's user folders link
+        # to the home folder, which a recursive search of drive_c would walk without end.
+        drive = os.path.join(self.prefix, "drive_c")
+        menus = [os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu")]
+        menus += glob.glob(os.path.join(drive, "users", "*", "AppData", "Roaming", "Microsoft", "Windows", "Start Menu"))
+        return [os.path.join(folder, name) for menu in menus
+                for folder, _, names in os.walk(menu) for name in names if name == "plorvik.lnk"]
 
     def uninstall_entries(self):
         """{subkey: {value: data}} of the Apps & features entries that name plorvik, read from
