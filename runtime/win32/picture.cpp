@@ -138,15 +138,17 @@ std::wstring write_picture(Popup& popup, const std::wstring& path, plot::FileTyp
     return ok ? L"The file could not be put in place." : L"The file could not be written.";
 }
 
-// The dialog's answer: a file system path, or nothing when the user cancelled.
-std::optional<std::wstring> ask_for_name(HWND owner, const std::wstring& proposed)
+// The dialog's answer: a file system path, or nothing when the user cancelled or there
+// is no dialog to be had (`failed`).
+std::optional<std::wstring> ask_for_name(HWND owner, const std::wstring& proposed, bool& failed)
 {
     IFileSaveDialog* dialog = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
-                                  reinterpret_cast<void**>(&dialog))))
-        return std::nullopt;
-    const COMDLG_FILTERSPEC types[] = {{L"PNG image (*.png)", L"*.png"}, {L"SVG image (*.svg)", L"*.svg"}};
-    dialog->SetFileTypes(2, types);
+    failed = FAILED(::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
+                                       reinterpret_cast<void**>(&dialog)));
+    if (failed) return std::nullopt;
+    dialog->SetTitle(L"Save the graph");
+    // No file types: with one chosen, wine's dialog adds its extension to any other name
+    // ("graph.svg.png"). The name's extension alone says what is written.
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     // The dialog itself asks before an existing file is replaced.
@@ -188,7 +190,8 @@ void save_picture_as(Popup& popup)
 {
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     std::wstring proposed = widen(plot::proposed_file_name(popup.title));
-    while (const auto path = ask_for_name(popup.window, proposed)) {
+    bool failed = false;
+    while (const auto path = ask_for_name(popup.window, proposed, failed)) {
         const plot::FileType type = plot::file_type_of(narrow(*path));
         if (type != plot::FileType::png && type != plot::FileType::svg) {
             tell(popup, L"Cannot save \u201c" + *path + L"\u201d: the name must end in .png or .svg.", MB_ICONWARNING);
@@ -199,6 +202,7 @@ void save_picture_as(Popup& popup)
         if (!why.empty()) tell(popup, L"Cannot save \u201c" + *path + L"\u201d. " + why, MB_ICONERROR);
         break;
     }
+    if (failed) tell(popup, L"The save dialog cannot be opened.", MB_ICONERROR);
     if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
