@@ -182,6 +182,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_CLOSE:
         dismiss(*popup);
         return 0;
+    case WM_MOUSEWHEEL:
+        // The wheel goes to the window with the keyboard, OK perhaps: the graph zooms
+        // wherever the pointer is over it.
+        return ::SendMessageW(popup->graph, message, wparam, lparam);
     case WM_GETMINMAXINFO: {
         const SIZE min = popup_size_for(kMinClientWidth, kMinClientHeight, popup->dpi);
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);

@@ -159,6 +159,21 @@ class WindowsPopupTest(WineCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_the_menu_works_from_the_keyboard_alone(self):
+        for key in ("shift+F10", "Menu"):
+            with self.subTest(key=key):
+                subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.x.env, timeout=30)
+                proc, window = self.launch()
+                self.shot(window, f"before-{key}")
+                self.x.key(window, key)
+                time.sleep(1)
+                # The first entry, Copy data.
+                self.x.run(["xdotool", "key", "Down", "Return"])
+                lines = wait_for(lambda: self.clipboard().decode().splitlines(), 15, f"{key}: nothing copied")
+                self.assertEqual(len(lines), 101)
+                self.x.key(window, "Escape")
+                self.assert_ended_cleanly(proc)
+
     def test_ctrl_s_saves_png_and_svg_through_the_dialog(self):
         folder = tempfile.mkdtemp(prefix="plorvik-wine-save-")
         self.addCleanup(shutil.rmtree, folder, True)
