@@ -159,13 +159,18 @@ class WindowsPopupTest(WineCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
-    def test_the_menu_works_from_the_keyboard_alone(self):
-        for key in ("shift+F10", "Menu"):
+    def test_the_menu_opens_by_right_click_and_from_the_keyboard_alone(self):
+        for key in ("right-click", "shift+F10", "Menu"):
             with self.subTest(key=key):
                 subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.x.env, timeout=30)
                 proc, window = self.launch()
                 self.shot(window, f"before-{key}")
-                self.x.key(window, key)
+                if key == "right-click":
+                    _, _, w, h = self.x.geometry(window)
+                    self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2)])
+                    self.x.run(["xdotool", "click", "3"])
+                else:
+                    self.x.key(window, key)
                 time.sleep(1)
                 # The first entry, Copy data.
                 self.x.run(["xdotool", "key", "Down", "Return"])
