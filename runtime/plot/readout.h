@@ -12,9 +12,6 @@
 
 namespace plot {
 
-// What the readout says while no sample is chosen.
-inline constexpr const char* kReadoutHint = "Point at the curve, or use the arrow keys, to read its samples.";
-
 // The marker nearest to `at` on screen, as an index into scene.markers, or nothing when
 // `at` is outside the plot (give or take style::kPickSlack) or nothing is plotted. Of two at the same distance the earlier
 // sample wins.

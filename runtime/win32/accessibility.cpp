@@ -25,6 +25,13 @@ Annotation::Annotation(HWND graph, const std::wstring& name, const std::wstring&
                               description.c_str());
 }
 
+void Annotation::describe(const std::wstring& description)
+{
+    if (services_ == nullptr) return;
+    services_->SetHwndPropStr(graph_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                              description.c_str());
+}
+
 void Annotation::clear()
 {
     if (services_ == nullptr) return;

@@ -21,6 +21,8 @@ public:
     Annotation(const Annotation&) = delete;
     Annotation& operator=(const Annotation&) = delete;
 
+    // The view changed: say which part of the data it shows.
+    void describe(const std::wstring& description);
     // While the graph window is still there: annotations are kept by its handle.
     void clear();
 

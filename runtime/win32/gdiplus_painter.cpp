@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// GDI+ painter: measures labels with MeasureString, asks the plotting core for the scene
-// and draws it into a back buffer. The core works in logical pixels; the Graphics is
+// GDI+ painter: measures labels with MeasureString for the plotting core, draws the scene
+// it laid out into a kept bitmap and the overlay over a copy of it. The core works in logical pixels; the Graphics is
 // scaled by the window's DPI / 96, so pens, text and positions grow with it.
 #include "gdiplus_painter.h"
 
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "backend.h"
-#include "plot/readout.h"
 #include "plot/style.h"
 #include "utf.h"
 
@@ -89,10 +88,10 @@ void stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments
     for (const plot::Segment& s : segments) g.DrawLine(&pen, point(s.a), point(s.b));
 }
 
-void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, std::optional<std::size_t> highlight,
-                const plot::Palette& colours)
+void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, const plot::Palette& colours)
 {
     using namespace plot::style;
+    g.Clear(colour(colours.background));
     // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
     g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
@@ -101,14 +100,13 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
     stroke_segments(g, scene.grid, colours.grid, kGridWidth, gp::LineCapFlat);
     stroke_segments(g, scene.axis_lines, colours.axis, kAxisWidth, gp::LineCapSquare);
 
+    // The core lists runs of two or more samples only; a lone sample is its marker below.
     gp::Pen curve_pen(colour(colours.curve), static_cast<gp::REAL>(kCurveWidth));
     curve_pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
     curve_pen.SetLineJoin(gp::LineJoinRound);
+    std::vector<gp::PointF> points;
     for (const auto& curve : scene.curves) {
-        // A lone sample is no line; its marker below shows it.
-        if (curve.size() < 2) continue;
-        std::vector<gp::PointF> points;
-        points.reserve(curve.size());
+        points.clear();
         for (const plot::Point& p : curve) points.push_back(point(p));
         g.DrawLines(&curve_pen, points.data(), static_cast<INT>(points.size()));
     }
@@ -118,13 +116,6 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
         g.FillEllipse(&marker_brush, static_cast<gp::REAL>(at.x - kMarkerRadius),
                       static_cast<gp::REAL>(at.y - kMarkerRadius), diameter, diameter);
     }
-    if (const auto m = highlight ? plot::marker_of_sample(scene, *highlight) : std::nullopt) {
-        gp::Pen ring(colour(colours.curve), static_cast<gp::REAL>(kHighlightWidth));
-        const plot::Point at = scene.markers[*m].at;
-        g.DrawEllipse(&ring, static_cast<gp::REAL>(at.x - kHighlightRadius),
-                      static_cast<gp::REAL>(at.y - kHighlightRadius), static_cast<gp::REAL>(2 * kHighlightRadius),
-                      static_cast<gp::REAL>(2 * kHighlightRadius));
-    }
 
     if (font == nullptr) return;
     gp::SolidBrush text_brush(colour(colours.text));
@@ -132,6 +123,29 @@ void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font,
         const std::wstring text = widen(label.text);
         g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
                      gp::StringFormat::GenericTypographic(), &text_brush);
+    }
+}
+
+// The ring around the chosen sample and a zoom drag's rectangle, over the kept picture.
+void draw_overlay(gp::Graphics& g, const plot::View& view, const plot::Palette& colours)
+{
+    using namespace plot::style;
+    g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
+    if (const auto at = view.ring()) {
+        gp::Pen ring(colour(colours.curve), static_cast<gp::REAL>(kHighlightWidth));
+        g.DrawEllipse(&ring, static_cast<gp::REAL>(at->x - kHighlightRadius),
+                      static_cast<gp::REAL>(at->y - kHighlightRadius), static_cast<gp::REAL>(2 * kHighlightRadius),
+                      static_cast<gp::REAL>(2 * kHighlightRadius));
+    }
+    if (const auto band = view.rubber_band()) {
+        const gp::Color c = colour(colours.curve);
+        gp::SolidBrush fill(gp::Color(static_cast<BYTE>(std::lround(kBandFillAlpha * 255)), c.GetR(), c.GetG(), c.GetB()));
+        const gp::RectF r(static_cast<gp::REAL>(band->x + 0.5), static_cast<gp::REAL>(band->y + 0.5),
+                          static_cast<gp::REAL>(std::max(0.0, band->width - 1)),
+                          static_cast<gp::REAL>(std::max(0.0, band->height - 1)));
+        g.FillRectangle(&fill, r);
+        gp::Pen outline(c, static_cast<gp::REAL>(kBandWidth));
+        g.DrawRectangle(&outline, r);
     }
 }
 
@@ -202,8 +216,13 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
-GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
+GdiplusPainter::GdiplusPainter()
+    : font_(std::make_unique<Font>()), measure_bitmap_(std::make_unique<gp::Bitmap>(1, 1, PixelFormat32bppRGB))
 {
+    if (measure_bitmap_->GetLastStatus() == gp::Ok) {
+        measure_graphics_ = std::make_unique<gp::Graphics>(measure_bitmap_.get());
+        measure_graphics_->SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
+    }
     font_->family = pick_family();
     if (font_->family == nullptr) {
         report("no font is installed; the graph is drawn without its labels");
@@ -219,41 +238,62 @@ GdiplusPainter::GdiplusPainter() : font_(std::make_unique<Font>())
 
 GdiplusPainter::~GdiplusPainter() = default;
 
-const plot::Scene& GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::Series& series,
-                                         std::optional<std::size_t> highlight, bool focus)
+plot::MeasureText GdiplusPainter::measure() const
+{
+    return [this](std::string_view text) {
+        const gp::Font* font = font_->font.get();
+        if (font == nullptr || text.empty() || measure_graphics_ == nullptr) return plot::Size{0, 0};
+        const std::wstring wide = widen(text);
+        gp::RectF box;
+        measure_graphics_->MeasureString(wide.c_str(), static_cast<INT>(wide.size()), font, gp::PointF(0, 0),
+                                         gp::StringFormat::GenericTypographic(), &box);
+        return plot::Size{box.Width, box.Height};
+    };
+}
+
+void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::View& view,
+                           const plot::Palette& colours, bool focus)
 {
     const int buffer_width = std::max(1, width);
     const int buffer_height = std::max(1, height);
-    const Drawn wanted{width, height, scale, &series, highlight, system_palette()};
-    if (buffer_ == nullptr || wanted != drawn_) {
-        if (buffer_ == nullptr || !buffer_->fits(buffer_width, buffer_height))
-            buffer_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
-        if (!buffer_->ok()) {
-            buffer_.reset();
-            scene_ = {};
-            return scene_;
+    const Drawn wanted{width, height, scale, colours, true};
+    if (kept_ == nullptr || wanted != drawn_) {
+        if (kept_ == nullptr || !kept_->fits(buffer_width, buffer_height)) {
+            kept_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
+            frame_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
         }
-        gp::Graphics g(buffer_->dc());
-        g.Clear(colour(wanted.colours.background));
+        if (!kept_->ok() || !frame_->ok()) {
+            kept_.reset();
+            frame_.reset();
+            drawn_ = {};
+            return;
+        }
+        gp::Graphics g(kept_->dc());
         g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
-
-        const gp::Font* font = font_->font.get();
-        const auto measure = [&g, font](std::string_view text) {
-            if (font == nullptr || text.empty()) return plot::Size{0, 0};
-            const std::wstring wide = widen(text);
-            gp::RectF box;
-            g.MeasureString(wide.c_str(), static_cast<INT>(wide.size()), font, gp::PointF(0, 0),
-                            gp::StringFormat::GenericTypographic(), &box);
-            return plot::Size{box.Width, box.Height};
-        };
-        scene_ = plot::build_scene(series, plot::Size{width / scale, height / scale}, measure);
-        draw_scene(g, scene_, font, highlight, wanted.colours);
+        draw_scene(g, view.scene(), font_->font.get(), colours);
         drawn_ = wanted;
     }
-    ::BitBlt(dc, 0, 0, buffer_width, buffer_height, buffer_->dc(), 0, 0, SRCCOPY);
-    // On the window, not in the buffer: the focus comes and goes without a new picture.
-    if (focus) draw_focus(dc, width, height, scale, wanted.colours);
-    return scene_;
+    ::BitBlt(frame_->dc(), 0, 0, buffer_width, buffer_height, kept_->dc(), 0, 0, SRCCOPY);
+    {
+        gp::Graphics g(frame_->dc());
+        g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+        draw_overlay(g, view, colours);
+    }
+    if (focus) draw_focus(frame_->dc(), width, height, scale, colours);
+    ::BitBlt(dc, 0, 0, buffer_width, buffer_height, frame_->dc(), 0, 0, SRCCOPY);
+}
+
+std::unique_ptr<gp::Bitmap> GdiplusPainter::picture(const plot::Scene& scene, double scale,
+                                                    const plot::Palette& colours) const
+{
+    const int width = std::max(1, static_cast<int>(std::lround(scene.area.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(scene.area.height * scale)));
+    auto bitmap = std::make_unique<gp::Bitmap>(width, height, PixelFormat32bppRGB);
+    if (bitmap->GetLastStatus() != gp::Ok) return nullptr;
+    gp::Graphics g(bitmap.get());
+    g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+    draw_scene(g, scene, font_->font.get(), colours);
+    return bitmap;
 }
 
 }  // namespace backend

@@ -2,15 +2,18 @@
 // Draws a laid-out graph with GDI+, measuring its text with GDI+ too.
 #pragma once
 
-#include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "plot/colours.h"
 #include "plot/scene.h"
+#include "plot/view.h"
 
 // windows.h declares HDC as HDC__* (STRICT, mingw-w64's default).
 struct HDC__;
+namespace Gdiplus {
+class Bitmap;
+class Graphics;
+}  // namespace Gdiplus
 
 namespace backend {
 
@@ -30,33 +33,43 @@ public:
     GdiplusPainter(const GdiplusPainter&) = delete;
     GdiplusPainter& operator=(const GdiplusPainter&) = delete;
 
-    // Draws the graph of `series` over `width` x `height` device pixels of `dc`, at `scale`
-    // device pixels per logical pixel, in the system's colours, with a ring around the
-    // marker of sample `highlight` if it has one and a focus rectangle if `focus` is set,
-    // and returns the scene it drew. It is drawn in a back buffer and copied to `dc` in one
-    // go. The buffer is kept: while the size, scale, series (the same object, taken to hold
-    // the same data), highlight and colours stay as they were, painting again only copies
-    // it and draws the focus rectangle.
-    const plot::Scene& paint(HDC__* dc, int width, int height, double scale, const plot::Series& series,
-                             std::optional<std::size_t> highlight, bool focus);
+    // Measures a line of label text in logical pixels, for plot::View's layout. Valid for
+    // as long as the painter.
+    plot::MeasureText measure() const;
+
+    // Draws the view's scene over `width` x `height` device pixels of `dc`, at `scale`
+    // device pixels per logical pixel, with the view's ring and rubber band over it and a
+    // focus rectangle if `focus` is set. The scene is drawn once into a kept bitmap, and
+    // again only after drop_picture() or when the size, scale or colours change; each
+    // paint copies that bitmap into a back buffer, draws the overlay there and copies the
+    // buffer to `dc` in one go.
+    void paint(HDC__* dc, int width, int height, double scale, const plot::View& view, const plot::Palette& colours,
+               bool focus);
+    // The scene was laid out anew (a new view): the kept bitmap no longer shows it.
+    void drop_picture() { drawn_.valid = false; }
+
+    // The scene alone, at `scale`, as a bitmap of its own: for the clipboard and for files.
+    std::unique_ptr<Gdiplus::Bitmap> picture(const plot::Scene& scene, double scale,
+                                             const plot::Palette& colours) const;
 
 private:
     struct Font;
     class Buffer;
-    // What the kept buffer shows.
+    // What the kept bitmap shows.
     struct Drawn {
         int width = 0;
         int height = 0;
         double scale = 0;
-        const plot::Series* series = nullptr;
-        std::optional<std::size_t> highlight;
         plot::Palette colours{};
+        bool valid = false;
         bool operator==(const Drawn&) const = default;
     };
     std::unique_ptr<Font> font_;
-    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<Gdiplus::Bitmap> measure_bitmap_;
+    std::unique_ptr<Gdiplus::Graphics> measure_graphics_;
+    std::unique_ptr<Buffer> kept_;   // the scene
+    std::unique_ptr<Buffer> frame_;  // the scene with its overlay, as it goes to the window
     Drawn drawn_;
-    plot::Scene scene_;
 };
 
 }  // namespace backend

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The graph control: paints through GdiplusPainter, and turns the pointer and the keys into
-// the sample being read, shown as a ring and in the readout line.
+// The graph control: Win32 messages in plot::View's terms, the kept picture and its
+// overlay, and the commands the view asks for (copy, save, the menu).
 #include "graph_control.h"
 
 #include <windowsx.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
-#include "plot/readout.h"
+#include "picture.h"
+#include "plot/view.h"
 #include "popup.h"
 #include "utf.h"
 
@@ -20,34 +22,108 @@ double scale_of(const Popup& popup)
     return static_cast<double>(popup.dpi) / kDefaultDpi;
 }
 
-void choose(Popup& popup, std::optional<std::size_t> sample, bool by_keyboard)
+plot::Point logical(const Popup& popup, int x, int y)
 {
-    popup.chosen_by_keyboard = sample && by_keyboard;
-    if (sample == popup.chosen) return;
-    popup.chosen = sample;
-    const std::string text = sample ? plot::readout_text(*popup.series, *sample) : plot::kReadoutHint;
-    ::SetWindowTextW(popup.readout, widen(text).c_str());
-    ::InvalidateRect(popup.graph, nullptr, FALSE);
+    const double scale = scale_of(popup);
+    return {x / scale, y / scale};
 }
 
-// Arrow keys, Page Up/Down and Home/End walk the samples, as on Linux.
-std::optional<plot::Move> move_for_key(WPARAM key)
+plot::Point point_of(const Popup& popup, LPARAM lparam)
 {
+    return logical(popup, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+}
+
+plot::Modifiers modifiers_now()
+{
+    return {.shift = ::GetKeyState(VK_SHIFT) < 0, .ctrl = ::GetKeyState(VK_CONTROL) < 0};
+}
+
+std::optional<plot::Key> key_of(WPARAM key)
+{
+    using plot::Key;
     switch (key) {
-    case VK_LEFT: return plot::Move::previous;
-    case VK_RIGHT: return plot::Move::next;
-    case VK_DOWN: return plot::Move::previous;  // Up and Down as Right and Left
-    case VK_UP: return plot::Move::next;
-    case VK_NEXT: return plot::Move::back_ten;
-    case VK_PRIOR: return plot::Move::forward_ten;
-    case VK_HOME: return plot::Move::first;
-    case VK_END: return plot::Move::last;
+    case VK_LEFT: return Key::left;
+    case VK_RIGHT: return Key::right;
+    case VK_UP: return Key::up;
+    case VK_DOWN: return Key::down;
+    case VK_PRIOR: return Key::page_up;
+    case VK_NEXT: return Key::page_down;
+    case VK_HOME: return Key::home;
+    case VK_END: return Key::end;
+    // The key with = and + on it: Ctrl+= is Ctrl+plus without Shift on most layouts.
+    case VK_OEM_PLUS: case VK_ADD: return Key::plus;
+    case VK_OEM_MINUS: case VK_SUBTRACT: return Key::minus;
+    case '0': case VK_NUMPAD0: return Key::zero;
+    case 'C': return Key::c;
+    case 'S': return Key::s;
     default: return std::nullopt;
+    }
+}
+
+void apply(Popup& popup, plot::Changes changes)
+{
+    if (changes.view) {
+        popup.painter.drop_picture();
+        popup.accessible_description = widen(popup.view.description());
+        if (popup.annotation) popup.annotation->describe(popup.accessible_description);
+    }
+    if (changes.view || changes.overlay) ::InvalidateRect(popup.graph, nullptr, FALSE);
+    if (changes.readout) ::SetWindowTextW(popup.readout, widen(popup.view.readout()).c_str());
+}
+
+// The wheel's notches so far, as one zoom.
+void flush_wheel(Popup& popup)
+{
+    const double steps = popup.wheel_steps;
+    popup.wheel_steps = 0;
+    if (steps != 0) apply(popup, popup.view.wheel(steps, popup.wheel_at, popup.wheel_mods));
+}
+
+void run(Popup& popup, const plot::Outcome& outcome);
+
+// The menu where the view says, at the pointer or at the chosen sample, in logical pixels
+// of the graph; every entry with its shortcut, as Windows' menus show them after a tab.
+void open_menu(Popup& popup, plot::Point at)
+{
+    HMENU menu = ::CreatePopupMenu();
+    if (menu == nullptr) return;
+    for (const plot::MenuItem& item : plot::kMenuItems) {
+        const std::wstring text = widen(item.label) + L"\t" + widen(item.shortcut);
+        ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.command), text.c_str());
+    }
+    const double scale = scale_of(popup);
+    POINT screen{static_cast<LONG>(std::lround(at.x * scale)), static_cast<LONG>(std::lround(at.y * scale))};
+    ::ClientToScreen(popup.graph, &screen);
+    const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN |
+                       (::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : 0);
+    const auto chosen = static_cast<plot::Command>(
+        ::TrackPopupMenu(menu, flags, screen.x, screen.y, 0, popup.graph, nullptr));
+    ::DestroyMenu(menu);
+    if (chosen != plot::Command::none && chosen != plot::Command::open_menu) {
+        plot::Outcome outcome;
+        outcome.command = chosen;
+        run(popup, outcome);
+    }
+}
+
+void run(Popup& popup, const plot::Outcome& outcome)
+{
+    apply(popup, outcome.changed);
+    switch (outcome.command) {
+    case plot::Command::none: break;
+    case plot::Command::copy_data:
+    case plot::Command::copy_image:
+        copy_to_clipboard(popup, outcome.command == plot::Command::copy_data);
+        break;
+    case plot::Command::save: save_picture_as(popup); break;
+    case plot::Command::reset_view: apply(popup, popup.view.reset()); break;
+    case plot::Command::open_menu: open_menu(popup, outcome.at); break;
     }
 }
 
 void paint_graph(Popup& popup)
 {
+    flush_wheel(popup);
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(popup.graph, &ps);
     RECT client;
@@ -55,9 +131,26 @@ void paint_graph(Popup& popup)
     // Focus rectangles only once the keyboard has been used, as Windows' own controls do.
     const bool focus = ::GetFocus() == popup.graph &&
                        (::SendMessageW(popup.graph, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
-    popup.scene = popup.painter.paint(dc, client.right, client.bottom, scale_of(popup), *popup.series, popup.chosen,
-                                      focus);
+    if (popup.view.laid_out())
+        popup.painter.paint(dc, client.right, client.bottom, scale_of(popup), popup.view, popup.colours, focus);
     ::EndPaint(popup.graph, &ps);
+}
+
+void press(Popup& popup, plot::Button button, LPARAM lparam, WPARAM wparam)
+{
+    flush_wheel(popup);
+    ::SetFocus(popup.graph);
+    // Every move and the release come here, even outside the window, until the release.
+    ::SetCapture(popup.graph);
+    const plot::Modifiers mods{.shift = (wparam & MK_SHIFT) != 0, .ctrl = (wparam & MK_CONTROL) != 0};
+    run(popup, popup.view.pointer_pressed(button, point_of(popup, lparam), mods));
+}
+
+void release(Popup& popup, plot::Button button, LPARAM lparam)
+{
+    const plot::Point at = point_of(popup, lparam);
+    if (::GetCapture() == popup.graph) ::ReleaseCapture();
+    run(popup, popup.view.pointer_released(button, at));
 }
 
 }  // namespace
@@ -73,39 +166,75 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case WM_PAINT:
         paint_graph(*popup);
         return 0;
-    case WM_MOUSEMOVE: {
+    case WM_SIZE: {
+        const double scale = scale_of(*popup);
+        apply(*popup, popup->view.resize({LOWORD(lparam) / scale, HIWORD(lparam) / scale}));
+        return 0;
+    }
+    case WM_MOUSEMOVE:
         if (!popup->tracking_leave) {
             TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
             popup->tracking_leave = ::TrackMouseEvent(&track);
         }
-        if (!popup->scene) return 0;
-        const double scale = scale_of(*popup);
-        const plot::Point at{GET_X_LPARAM(lparam) / scale, GET_Y_LPARAM(lparam) / scale};
-        if (const auto marker = plot::nearest_marker(*popup->scene, at))
-            choose(*popup, popup->scene->markers[*marker].index, false);
-        else if (!popup->chosen_by_keyboard)
-            choose(*popup, std::nullopt, false);
+        apply(*popup, popup->view.pointer_moved(point_of(*popup, lparam)));
         return 0;
-    }
     case WM_MOUSELEAVE:
         popup->tracking_leave = false;
-        if (!popup->chosen_by_keyboard) choose(*popup, std::nullopt, false);
+        apply(*popup, popup->view.pointer_left());
         return 0;
     case WM_LBUTTONDOWN:
-        ::SetFocus(window);
+        press(*popup, plot::Button::left, lparam, wparam);
         return 0;
+    case WM_RBUTTONDOWN:
+        press(*popup, plot::Button::right, lparam, wparam);
+        return 0;
+    case WM_LBUTTONUP:
+        release(*popup, plot::Button::left, lparam);
+        return 0;
+    case WM_RBUTTONUP:
+        // Not on to DefWindowProc: the view decides whether this release opens the menu.
+        release(*popup, plot::Button::right, lparam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        // In place of the second press; its release follows as usual.
+        ::SetCapture(window);
+        apply(*popup, popup->view.double_clicked(plot::Button::left, point_of(*popup, lparam)));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // In screen coordinates, and sent to the window with the keyboard.
+        POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ::ScreenToClient(window, &at);
+        const WORD keys = GET_KEYSTATE_WPARAM(wparam);
+        const plot::Modifiers mods{.shift = (keys & MK_SHIFT) != 0, .ctrl = (keys & MK_CONTROL) != 0};
+        if (popup->wheel_steps != 0 && (mods.shift != popup->wheel_mods.shift || mods.ctrl != popup->wheel_mods.ctrl))
+            flush_wheel(*popup);
+        // Notches queue up while a large graph is laid out: they are taken all at once when
+        // the graph is next painted, which Windows does only once no input is waiting.
+        popup->wheel_steps += static_cast<double>(GET_WHEEL_DELTA_WPARAM(wparam)) / WHEEL_DELTA;
+        popup->wheel_at = logical(*popup, at.x, at.y);
+        popup->wheel_mods = mods;
+        ::InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
     case WM_GETDLGCODE:
         // Arrow keys are ours; without this IsDialogMessage would move the focus with them.
         return DLGC_WANTARROWS;
     case WM_KEYDOWN: {
-        const auto move = move_for_key(wparam);
-        if (!move) break;
-        if (!popup->scene) return 0;
-        const plot::Scene& scene = *popup->scene;
-        const auto from = popup->chosen ? plot::marker_of_sample(scene, *popup->chosen) : std::nullopt;
-        if (const auto to = plot::step_marker(scene, from, *move)) choose(*popup, scene.markers[*to].index, true);
-        return 0;
+        const auto key = key_of(wparam);
+        if (!key) break;
+        flush_wheel(*popup);
+        const plot::Outcome outcome = popup->view.key(*key, modifiers_now());
+        run(*popup, outcome);
+        if (outcome.handled) return 0;
+        break;
     }
+    case WM_CONTEXTMENU:
+        // The Menu key and Shift+F10 (DefWindowProc turns both into this), with no position.
+        if (lparam == -1) {
+            run(*popup, popup->view.key(plot::Key::menu, {}));
+            return 0;
+        }
+        break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_UPDATEUISTATE:

@@ -5,27 +5,29 @@
 
 #include <windows.h>
 
-#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "accessibility.h"
 #include "dpi.h"
 #include "gdi_object.h"
 #include "gdiplus_painter.h"
-#include "plot/scene.h"
 #include "plot/series.h"
+#include "plot/view.h"
 
 namespace backend {
 
 // The top-level window, and in it the graph, the readout line and OK.
 struct Popup {
-    explicit Popup(const plot::Series& s) : series(&s) {}
+    Popup(const plot::Series& s, std::string_view t) : series(&s), title(t), view(s, painter.measure()) {}
     Popup(const Popup&) = delete;
     Popup& operator=(const Popup&) = delete;
 
     const plot::Series* series;
+    std::string title;
     GdiplusPainter painter;
+    plot::View view;                  // what is shown, the sample being read, the drag
     HWND window = nullptr;
     HWND graph = nullptr;
     HWND readout = nullptr;
@@ -39,9 +41,10 @@ struct Popup {
     std::wstring accessible_name;         // the window's title
     std::wstring accessible_description;  // what the data is
     std::optional<Annotation> annotation;
-    std::optional<plot::Scene> scene;   // as last drawn: what the pointer is over
-    std::optional<std::size_t> chosen;  // sample being read, by index in the series
-    bool chosen_by_keyboard = false;    // such a choice outlasts the pointer leaving
+    // Wheel notches not yet handed to the view: a storm of them is one zoom, at the next paint.
+    double wheel_steps = 0;
+    plot::Point wheel_at{0, 0};
+    plot::Modifiers wheel_mods{};
     bool tracking_leave = false;        // WM_MOUSELEAVE has been asked for
     bool dismissed = false;
     bool destroyed = false;

@@ -21,7 +21,7 @@
 #include "focus_cues.h"
 #include "graph_control.h"
 #include "graph_popup.h"
-#include "plot/readout.h"
+#include "plot/view.h"
 #include "plot/style.h"
 #include "popup.h"
 #include "resource_ids.h"
@@ -124,7 +124,7 @@ bool make_children(Popup& popup)
     const auto id = [](int n) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(n)); };
     popup.graph = ::CreateWindowExW(0, kGraphClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
                                     popup.window, id(kGraphId), instance, &popup);
-    popup.readout = ::CreateWindowExW(0, L"STATIC", widen(plot::kReadoutHint).c_str(),
+    popup.readout = ::CreateWindowExW(0, L"STATIC", widen(popup.view.readout()).c_str(),
                                       WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 0, 0,
                                       popup.window, id(kReadoutId), instance, nullptr);
     popup.ok_button = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
@@ -182,6 +182,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_CLOSE:
         dismiss(*popup);
         return 0;
+    case WM_MOUSEWHEEL:
+        // The wheel goes to the window with the keyboard, OK perhaps: the graph zooms
+        // wherever the pointer is over it.
+        return ::SendMessageW(popup->graph, message, wparam, lparam);
     case WM_GETMINMAXINFO: {
         const SIZE min = popup_size_for(kMinClientWidth, kMinClientHeight, popup->dpi);
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
@@ -210,12 +214,12 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
-bool register_class(const wchar_t* name, WNDPROC proc, HICON icon, HICON small_icon, std::string& why)
+bool register_class(const wchar_t* name, WNDPROC proc, UINT style, HICON icon, HICON small_icon, std::string& why)
 {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (::GetClassInfoExW(::GetModuleHandleW(nullptr), name, &wc)) return true;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.style = style;
     wc.lpfnWndProc = proc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -291,15 +295,16 @@ int run_modal(Popup& popup, std::string& why)
 int show_graph(std::string_view title, const plot::Series& series, std::string& why)
 {
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    if (!register_class(kWindowClass, window_proc, load_icon(::GetSystemMetrics(SM_CXICON)),
+    // The graph tells double-clicks (back to the full view) from two clicks.
+    if (!register_class(kWindowClass, window_proc, CS_HREDRAW | CS_VREDRAW, load_icon(::GetSystemMetrics(SM_CXICON)),
                         load_icon(::GetSystemMetrics(SM_CXSMICON)), why) ||
-        !register_class(kGraphClass, graph_proc, nullptr, nullptr, why))
+        !register_class(kGraphClass, graph_proc, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, nullptr, nullptr, why))
         return kPopupNoWindow;
 
-    Popup popup(series);
+    Popup popup(series, title);
     follow_system_colours(popup);
     popup.accessible_name = widen(title);
-    popup.accessible_description = widen(plot::describe(series));
+    popup.accessible_description = widen(popup.view.description());
     const SIZE initial = popup_size_for(plot::style::kWindowWidth, plot::style::kWindowHeight, system_dpi());
     HWND window = ::CreateWindowExW(kWindowExStyle, kWindowClass, popup.accessible_name.c_str(), kWindowStyle,
                                     CW_USEDEFAULT, CW_USEDEFAULT, initial.cx, initial.cy, nullptr, nullptr, instance,

@@ -1,19 +1,25 @@
 # SPDX-License-Identifier: MIT
 """plorvik.exe under wine on a virtual X display with a window manager, used as a person
-uses it: the window found by its title, looked at, and dismissed with the keyboard, the OK
-button and the window manager's close; each time the exit status wine hands back is read.
+uses it: the window found by its title, looked at, zoomed with the wheel, copied from with
+Ctrl+C (wine hands its clipboard to X, where xclip reads it), and dismissed with the
+keyboard, the OK button and the window manager's close; each time the exit status wine
+hands back is read.
 
 One fresh wine prefix serves the whole file, since wineboot takes a while. GDI+ under
 wine draws without antialiasing, so the curve is found by its colour alone.
 """
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from wine_case import WINE, WineCase  # noqa: E402
+from test_linux_instrument import bits, samples  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
@@ -94,6 +100,109 @@ class WindowsPopupTest(WineCase):
                          10, f"{key} put no ring at the curve's end {end} ({path})")
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
+
+    def graph_shot(self, window, name):
+        """The graph alone, with the pointer off the window so that no sample is ringed."""
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        time.sleep(0.5)
+        return self.graph_part(self.shot(window, name))
+
+    @staticmethod
+    def x_labels(graph):
+        """The band under the plot where the x tick labels are."""
+        w, h = graph.size
+        return graph.crop((0, h - 55, w, h - 30)).tobytes()
+
+    def test_wheel_zooms_and_ctrl_0_brings_back_the_first_view(self):
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        proc, window = self.launch()
+        first = self.graph_shot(window, "first")
+        _, _, w, h = self.x.geometry(window)
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2 - 40)])
+        for _ in range(3):
+            self.x.run(["xdotool", "click", "4"])
+        zoomed = wait_for(lambda: (lambda g: g if self.x_labels(g) != self.x_labels(first) else None)(
+            self.graph_shot(window, "zoomed")), 15, "the wheel left the x labels as they were")
+        self.assertNotEqual(zoomed.tobytes(), first.tobytes())
+        # Shift+arrows pan; Ctrl+0 goes back to the very first picture.
+        self.x.key(window, "shift+Right")
+        self.x.key(window, "ctrl+0")
+        wait_for(lambda: self.graph_shot(window, "back").tobytes() == first.tobytes(), 15,
+                 "Ctrl+0 did not bring back the first view")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def clipboard(self, target=None):
+        argv = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+        return subprocess.run(argv, env=self.x.env, capture_output=True, timeout=30).stdout
+
+    def test_ctrl_c_copies_every_sample_exactly_with_the_picture(self):
+        proc, window = self.launch()
+        self.shot(window, "before-copy")
+        self.x.key(window, "ctrl+c")
+        text = wait_for(lambda: self.clipboard().decode(), 15, "nothing on the clipboard")
+        lines = text.splitlines()
+        self.assertEqual(len(lines), 101)
+        self.assertEqual(lines[:2], ["x\ty", "0\t-0"])
+        xs, ys = samples()
+        for i, line in enumerate(lines[1:]):
+            x, y = line.split("\t")
+            self.assertEqual(bits(float(x)), bits(xs[i]), line)
+            self.assertEqual(bits(float(y)), bits(ys[i]), line)
+        # The same copy offers the picture, which wine hands to X as a bitmap file.
+        targets = self.clipboard("TARGETS").decode().split()
+        self.assertIn("image/bmp", targets)
+        path = os.path.join(self.shots, "copied.bmp")
+        with open(path, "wb") as f:
+            f.write(self.clipboard("image/bmp"))
+        self.assertTrue(graph_image.falls_left_to_right(graph_image.load(path)))
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_the_menu_opens_by_right_click_and_from_the_keyboard_alone(self):
+        for key in ("right-click", "shift+F10", "Menu"):
+            with self.subTest(key=key):
+                subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.x.env, timeout=30)
+                proc, window = self.launch()
+                self.shot(window, f"before-{key}")
+                if key == "right-click":
+                    _, _, w, h = self.x.geometry(window)
+                    self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 2)])
+                    self.x.run(["xdotool", "click", "3"])
+                else:
+                    self.x.key(window, key)
+                time.sleep(1)
+                # The first entry, Copy data.
+                self.x.run(["xdotool", "key", "Down", "Return"])
+                lines = wait_for(lambda: self.clipboard().decode().splitlines(), 15, f"{key}: nothing copied")
+                self.assertEqual(len(lines), 101)
+                self.x.key(window, "Escape")
+                self.assert_ended_cleanly(proc)
+
+    def test_ctrl_s_saves_png_and_svg_through_the_dialog(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-wine-save-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        proc, window = self.launch()
+        self.shot(window, "before-save")
+        for name in ("graph.png", "graph.svg"):
+            with self.subTest(name=name):
+                self.x.key(window, "ctrl+s")
+                dialog = self.x.find_window("Save the graph", timeout=30)
+                time.sleep(1)
+                # wine maps the host's / to drive Z:.
+                path = "Z:" + os.path.join(folder, name).replace("/", "\\")
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
+                self.x.run(["xdotool", "type", "--delay", "20", path])
+                self.x.run(["xdotool", "key", "Return"])
+                saved = os.path.join(folder, name)
+                wait_for(lambda: os.path.exists(saved), 20, f"no {saved}")
+        self.assertEqual(sorted(os.listdir(folder)), ["graph.png", "graph.svg"], "a temporary file was left")
+        self.assertTrue(graph_image.falls_left_to_right(graph_image.load(os.path.join(folder, "graph.png"))))
+        rendered = os.path.join(self.shots, "saved-svg.png")
+        subprocess.run(["rsvg-convert", "-o", rendered, os.path.join(folder, "graph.svg")], check=True, timeout=30)
+        self.assertTrue(graph_image.falls_left_to_right(graph_image.load(rendered)))
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
 
     @staticmethod
     def graph_part(image):

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// A laid-out scene as an SVG document, for back ends whose drawing library writes no SVG
+// of its own (GDI+).
+#pragma once
+
+#include <string>
+
+#include "colours.h"
+#include "scene.h"
+
+namespace plot {
+
+// The whole scene in `colours`, in the painters' order and look: background, grid, axes,
+// curves, marker dots, labels. One SVG user unit is one logical pixel. Labels are set in
+// the sans-serif faces of style.h; a reader without them substitutes its own.
+std::string svg_document(const Scene& scene, const Palette& colours);
+
+}  // namespace plot

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+// Clipboard and saved files for the graph; see picture.h.
+#include "picture.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+#include <shobjidl.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/svg.h"
+#include "plot/view.h"
+#include "popup.h"
+#include "utf.h"
+
+namespace backend {
+namespace gp = Gdiplus;
+namespace {
+
+double scale_of(const Popup& popup)
+{
+    return static_cast<double>(popup.dpi) / kDefaultDpi;
+}
+
+// Moveable global memory holding `size` bytes from `fill`, as SetClipboardData takes it.
+template <typename Fill>
+HGLOBAL global_with(std::size_t size, Fill fill)
+{
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) return nullptr;
+    void* bytes = ::GlobalLock(memory);
+    if (bytes == nullptr) {
+        ::GlobalFree(memory);
+        return nullptr;
+    }
+    fill(static_cast<unsigned char*>(bytes));
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+// The text with Windows' line ends.
+HGLOBAL text_global(const std::string& text)
+{
+    std::wstring wide;
+    for (wchar_t ch : widen(text)) {
+        if (ch == L'\n') wide += L'\r';
+        wide += ch;
+    }
+    const std::size_t size = (wide.size() + 1) * sizeof(wchar_t);
+    return global_with(size, [&](unsigned char* bytes) { std::memcpy(bytes, wide.c_str(), size); });
+}
+
+// A packed device-independent bitmap: the header, then the rows from the bottom up.
+HGLOBAL dib_global(gp::Bitmap& bitmap)
+{
+    const gp::Rect all(0, 0, static_cast<INT>(bitmap.GetWidth()), static_cast<INT>(bitmap.GetHeight()));
+    gp::BitmapData data{};
+    if (bitmap.LockBits(&all, gp::ImageLockModeRead, PixelFormat32bppRGB, &data) != gp::Ok) return nullptr;
+    const std::size_t row = static_cast<std::size_t>(data.Width) * 4;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = static_cast<LONG>(data.Width);
+    header.biHeight = static_cast<LONG>(data.Height);
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(row * data.Height);
+    HGLOBAL memory = global_with(sizeof header + header.biSizeImage, [&](unsigned char* bytes) {
+        std::memcpy(bytes, &header, sizeof header);
+        unsigned char* out = bytes + sizeof header;
+        for (UINT y = data.Height; y-- > 0; out += row)
+            std::memcpy(out, static_cast<const unsigned char*>(data.Scan0) + static_cast<std::ptrdiff_t>(y) * data.Stride, row);
+    });
+    bitmap.UnlockBits(&data);
+    return memory;
+}
+
+void tell(const Popup& popup, const std::wstring& text, UINT icon)
+{
+    ::MessageBoxW(popup.window, text.c_str(), popup.accessible_name.c_str(), MB_OK | icon);
+}
+
+bool png_encoder(CLSID& clsid)
+{
+    UINT count = 0, size = 0;
+    if (gp::GetImageEncodersSize(&count, &size) != gp::Ok || size == 0) return false;
+    std::vector<unsigned char> buffer(size);
+    auto* codecs = reinterpret_cast<gp::ImageCodecInfo*>(buffer.data());
+    if (gp::GetImageEncoders(count, size, codecs) != gp::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool write_all(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ok = ::FlushFileBuffers(file) && ok;
+    ok = ::CloseHandle(file) && ok;
+    return ok;
+}
+
+std::wstring folder_of(const std::wstring& path)
+{
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
+}
+
+// Writes the picture to `path` through a temporary file beside it; an empty answer, or why not.
+std::wstring write_picture(Popup& popup, const std::wstring& path, plot::FileType type)
+{
+    wchar_t temporary[MAX_PATH];
+    // Made (empty) in the folder itself, so that the move into place is a rename there.
+    if (::GetTempFileNameW(folder_of(path).c_str(), L"plv", 0, temporary) == 0)
+        return L"The folder cannot be written to.";
+    bool ok = false;
+    if (type == plot::FileType::svg) {
+        ok = write_all(temporary, plot::svg_document(popup.view.scene(), popup.colours));
+    } else {
+        CLSID png{};
+        const auto bitmap = popup.painter.picture(popup.view.scene(), scale_of(popup), popup.colours);
+        ok = bitmap != nullptr && png_encoder(png) && bitmap->Save(temporary, &png, nullptr) == gp::Ok;
+    }
+    if (ok && ::MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    ::DeleteFileW(temporary);
+    return ok ? L"The file could not be put in place." : L"The file could not be written.";
+}
+
+// The dialog's answer: a file system path, or nothing when the user cancelled or there
+// is no dialog to be had (`failed`).
+std::optional<std::wstring> ask_for_name(HWND owner, const std::wstring& proposed, bool& failed)
+{
+    IFileSaveDialog* dialog = nullptr;
+    failed = FAILED(::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
+                                       reinterpret_cast<void**>(&dialog)));
+    if (failed) return std::nullopt;
+    dialog->SetTitle(L"Save the graph");
+    // No file types: with one chosen, wine's dialog adds its extension to any other name
+    // ("graph.svg.png"). The name's extension alone says what is written.
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    // The dialog itself asks before an existing file is replaced.
+    dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetFileName(proposed.c_str());
+    std::optional<std::wstring> path;
+    IShellItem* item = nullptr;
+    if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+        wchar_t* name = nullptr;
+        if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
+            path = name;
+            ::CoTaskMemFree(name);
+        }
+        item->Release();
+    }
+    dialog->Release();
+    return path;
+}
+
+}  // namespace
+
+void copy_to_clipboard(Popup& popup, bool with_data)
+{
+    HGLOBAL text = with_data ? text_global(plot::data_table(*popup.series)) : nullptr;
+    const auto bitmap = popup.painter.picture(popup.view.scene(), scale_of(popup), popup.colours);
+    HGLOBAL image = bitmap != nullptr ? dib_global(*bitmap) : nullptr;
+    if (::OpenClipboard(popup.graph)) {
+        ::EmptyClipboard();
+        // The clipboard owns what it took; what it did not take is ours to free.
+        if (text != nullptr && ::SetClipboardData(CF_UNICODETEXT, text) != nullptr) text = nullptr;
+        if (image != nullptr && ::SetClipboardData(CF_DIB, image) != nullptr) image = nullptr;
+        ::CloseClipboard();
+    }
+    if (text != nullptr) ::GlobalFree(text);
+    if (image != nullptr) ::GlobalFree(image);
+}
+
+void save_picture_as(Popup& popup)
+{
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    std::wstring proposed = widen(plot::proposed_file_name(popup.title));
+    bool failed = false;
+    while (const auto path = ask_for_name(popup.window, proposed, failed)) {
+        const plot::FileType type = plot::file_type_of(narrow(*path));
+        if (type != plot::FileType::png && type != plot::FileType::svg) {
+            tell(popup, L"Cannot save \u201c" + *path + L"\u201d: the name must end in .png or .svg.", MB_ICONWARNING);
+            proposed = path->substr(path->find_last_of(L"\\/") + 1);
+            continue;
+        }
+        const std::wstring why = write_picture(popup, *path, type);
+        if (!why.empty()) tell(popup, L"Cannot save \u201c" + *path + L"\u201d. " + why, MB_ICONERROR);
+        break;
+    }
+    if (failed) tell(popup, L"The save dialog cannot be opened.", MB_ICONERROR);
+    if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+}  // namespace backend

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// The SVG writer: what the painters draw, in the palette's colours, as well-formed text.
+#include "plot/svg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixture.h"
+#include "plot/style.h"
+
+namespace {
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+const plot::Palette kColours{{1, 1, 1}, {0, 0, 0}, {0.2, 0.2, 0.2}, {0.9, 0.9, 0.9}, {0, 0.36, 0.85}, {0, 0, 1}};
+
+TEST(Svg, TheParabolaAsOneCurveWithADotPerSampleAndEveryLabel)
+{
+    const fixture::Data d = fixture::parabola();
+    const plot::Scene s = plot::build_scene(d.series(), {640, 430}, fixture::measure);
+    const std::string svg = plot::svg_document(s, kColours);
+
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("width=\"640\" height=\"430\""), std::string::npos);
+    EXPECT_EQ(count(svg, "<polyline"), 1u);
+    EXPECT_EQ(count(svg, "<circle"), 100u);
+    EXPECT_NE(svg.find("stroke=\"#005cd9\""), std::string::npos);  // the curve's colour
+    EXPECT_NE(svg.find("fill=\"#ffffff\""), std::string::npos);    // the background
+    for (const plot::Label& label : s.labels) EXPECT_NE(svg.find(">" + label.text + "</text>"), std::string::npos);
+    EXPECT_EQ(count(svg, "<text"), s.labels.size());
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+// A lone sample between gaps in the data is a dot and no line, as on the screen.
+TEST(Svg, ALoneSampleIsADotWithoutACurve)
+{
+    fixture::Data d{{0, 1, 2}, {NAN, 5, NAN}};
+    const plot::Scene s = plot::build_scene(d.series(), {300, 200}, fixture::measure);
+    const std::string svg = plot::svg_document(s, kColours);
+    EXPECT_EQ(count(svg, "<polyline"), 0u);
+    EXPECT_EQ(count(svg, "<circle"), 1u);
+}
+
+TEST(Svg, TextIsEscapedAndNumbersAreNeverNanNorNegativeZero)
+{
+    plot::Scene s{};
+    s.area = {100, 50};
+    s.labels.push_back({"a<b & \"c\">", {-0.001, NAN, 10, 12}});
+    const std::string svg = plot::svg_document(s, kColours);
+    EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot;&gt;</text>"), std::string::npos);
+    EXPECT_NE(svg.find("<text x=\"0\" y=\"0\""), std::string::npos);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+}
+
+}  // namespace
