@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from wine_case import WINE, WineCase  # noqa: E402
+from popup_case import TITLE  # noqa: E402
 from test_linux_instrument import bits, samples  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
@@ -179,6 +180,29 @@ class WindowsPopupTest(WineCase):
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
 
+    def save_through_dialog(self, window, path):
+        """Ctrl+S, and the host path `path` typed into wine's save dialog and accepted."""
+        self.x.key(window, "ctrl+s")
+        dialog = self.x.find_window("Save the graph", timeout=30)
+        time.sleep(1)
+        # wine maps the host's / to drive Z:.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
+        self.x.run(["xdotool", "type", "--delay", "20", "Z:" + path.replace("/", "\\")])
+        self.x.run(["xdotool", "key", "Return"])
+
+    def message_box(self, popup, name):
+        """The message box over the pop-up, which bears the pop-up's title, once it shows
+        some text; with its picture."""
+        box = wait_for(lambda: [w for w in self.x.windows(TITLE) if w != popup], 30, "no message box")[0]
+        path = os.path.join(self.shots, name + ".png")
+        wait_for(lambda: graph_image.dark_pixels(graph_image.load(self.x.screenshot(box, path))) > 50, 15,
+                 f"no text in the message box, {path}")
+        return box
+
+    def wait_gone(self, window):
+        wait_for(lambda: window not in self.x.windows(TITLE) + self.x.windows("Save the graph"), 30,
+                 f"window {window} is still up")
+
     def test_ctrl_s_saves_png_and_svg_through_the_dialog(self):
         folder = tempfile.mkdtemp(prefix="plorvik-wine-save-")
         self.addCleanup(shutil.rmtree, folder, True)
@@ -186,21 +210,49 @@ class WindowsPopupTest(WineCase):
         self.shot(window, "before-save")
         for name in ("graph.png", "graph.svg"):
             with self.subTest(name=name):
-                self.x.key(window, "ctrl+s")
-                dialog = self.x.find_window("Save the graph", timeout=30)
-                time.sleep(1)
-                # wine maps the host's / to drive Z:.
-                path = "Z:" + os.path.join(folder, name).replace("/", "\\")
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
-                self.x.run(["xdotool", "type", "--delay", "20", path])
-                self.x.run(["xdotool", "key", "Return"])
                 saved = os.path.join(folder, name)
+                self.save_through_dialog(window, saved)
                 wait_for(lambda: os.path.exists(saved), 20, f"no {saved}")
         self.assertEqual(sorted(os.listdir(folder)), ["graph.png", "graph.svg"], "a temporary file was left")
         self.assertTrue(graph_image.falls_left_to_right(graph_image.load(os.path.join(folder, "graph.png"))))
         rendered = os.path.join(self.shots, "saved-svg.png")
         subprocess.run(["rsvg-convert", "-o", rendered, os.path.join(folder, "graph.svg")], check=True, timeout=30)
         self.assertTrue(graph_image.falls_left_to_right(graph_image.load(rendered)))
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_refused_or_failed_save_is_told_leaves_nothing_and_the_popup_goes_on(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-wine-refuse-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        plain = os.path.join(folder, "plain")
+        os.mkdir(plain)
+        cases = [("unknown extension", os.path.join(plain, "graph.jpg"), "Return")]
+        if os.geteuid() == 0:
+            # Root writes to any folder whatever its mode: a read-only file system stands in
+            # for a folder the user cannot write to.
+            readonly = os.path.join(folder, "readonly")
+            os.mkdir(readonly)
+            if subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", readonly]).returncode == 0:
+                # Added after the rmtree, so run before it.
+                self.addCleanup(subprocess.run, ["umount", readonly])
+                cases += [("read-only folder", os.path.join(readonly, name), key)
+                          for name, key in (("graph.png", "Return"), ("graph.svg", "Escape"))]
+        proc, window = self.launch()
+        self.shot(window, "before-refused-save")
+        for case, path, key in cases:
+            with self.subTest(case=case, name=os.path.basename(path)):
+                self.save_through_dialog(window, path)
+                box = self.message_box(window, f"message-{case}-{os.path.basename(path)}")
+                self.x.key(box, key)
+                self.wait_gone(box)
+                if case == "unknown extension":
+                    # The dialog opens again with the name, for another try: cancelled here.
+                    dialog = self.x.find_window("Save the graph", timeout=30)
+                    time.sleep(1)
+                    self.x.key(dialog, "Escape")
+                    self.wait_gone(dialog)
+                self.assertEqual(os.listdir(os.path.dirname(path)), [], "a file was left")
+        self.shot(window, "after-refused-save")
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
