@@ -176,6 +176,10 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
 
     GtkWidget* readout = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(readout), 0);
+    // The readout changes as the pointer moves, and while a window is being resized: an
+    // ellipsis keeps its width out of the window's minimum size, so that a new text never
+    // makes GTK ask the window manager for another size in the middle of the user's.
+    gtk_label_set_ellipsize(GTK_LABEL(readout), PANGO_ELLIPSIZE_END);
     gtk_label_set_selectable(GTK_LABEL(readout), TRUE);
     gtk_widget_set_can_focus(readout, FALSE);
     gtk_widget_set_margin_start(readout, static_cast<int>(plot::style::kMargin));

@@ -103,7 +103,10 @@ class FaultTest(unittest.TestCase):
             if proc.poll() is not None:
                 self.fail(f"plorvik ended during the storm: {finish(proc)}")
             # A busy machine may take a while to work through 500 repaints: a hang guard only.
-            wait_for(lambda: x.geometry(window)[2:] == final, 60, "the window did not settle at its final size")
+            try:
+                wait_for(lambda: x.geometry(window)[2:] == final, 60, "the window did not settle at its final size")
+            except TimeoutError:
+                self.fail(f"the window settled at {x.geometry(window)[2:]}, not at {final}")
             box = curve_box(self.settled_frame(x, window))
             # The same curve as before the storm, to the pixel give or take antialiasing.
             for got, want in zip(box, reference):
