@@ -6,7 +6,6 @@ that cannot be saved to.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -15,22 +14,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
+from sample_bits import bits, samples  # noqa: E402
 from popup_case import PopupCase  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 SAVE_TITLE = "Save the graph"
 MESSAGE_TITLE = "Saving the graph"
-
-
-def samples():
-    """The sample table, computed as the program computes it."""
-    xs = [i * 0.01 + 0.0 for i in range(100)]
-    return xs, [(-10.0 * x) * x for x in xs]
-
-
-def bits(v):
-    return struct.pack("<d", v)
 
 
 class InstrumentTest(PopupCase):

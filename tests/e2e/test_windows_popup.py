@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from wine_case import WINE, WineCase  # noqa: E402
 from popup_case import TITLE  # noqa: E402
-from test_linux_instrument import bits, samples  # noqa: E402
+from sample_bits import bits, samples  # noqa: E402
 from xsession import wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/windows/plorvik.exe")
