@@ -2,7 +2,6 @@
 // Samples under the pointer and in the readout; see readout.h.
 #include "readout.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -29,32 +28,6 @@ std::optional<std::size_t> nearest_marker(const Scene& scene, Point at)
         }
     }
     return best;
-}
-
-std::optional<std::size_t> marker_of_sample(const Scene& scene, std::size_t sample)
-{
-    // Markers are in ascending sample order.
-    const auto it = std::lower_bound(scene.markers.begin(), scene.markers.end(), sample,
-                                     [](const Marker& m, std::size_t s) { return m.index < s; });
-    if (it == scene.markers.end() || it->index != sample) return std::nullopt;
-    return static_cast<std::size_t>(it - scene.markers.begin());
-}
-
-std::optional<std::size_t> step_marker(const Scene& scene, std::optional<std::size_t> from, Move move)
-{
-    if (scene.markers.empty()) return std::nullopt;
-    const auto last = static_cast<std::ptrdiff_t>(scene.markers.size() - 1);
-    if (!from) return (move == Move::previous || move == Move::back_ten || move == Move::last) ? last : 0;
-    std::ptrdiff_t to = static_cast<std::ptrdiff_t>(*from);
-    switch (move) {
-    case Move::previous: to -= 1; break;
-    case Move::next: to += 1; break;
-    case Move::back_ten: to -= 10; break;
-    case Move::forward_ten: to += 10; break;
-    case Move::first: to = 0; break;
-    case Move::last: to = last; break;
-    }
-    return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(to, 0, last));
 }
 
 std::string exact_text(double v)

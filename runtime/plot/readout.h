@@ -17,15 +17,6 @@ namespace plot {
 // sample wins.
 std::optional<std::size_t> nearest_marker(const Scene& scene, Point at);
 
-// The marker with sample index `sample`, as an index into scene.markers.
-std::optional<std::size_t> marker_of_sample(const Scene& scene, std::size_t sample);
-
-enum class Move { previous, next, back_ten, forward_ten, first, last };
-
-// The marker reached from `from` (an index into scene.markers) by `move`, clamped at
-// the ends. With nothing chosen yet, every move starts at the first or last marker.
-std::optional<std::size_t> step_marker(const Scene& scene, std::optional<std::size_t> from, Move move);
-
 // The shortest text that reads back as the same double: "0.35000000000000003", "-0".
 std::string exact_text(double v);
 

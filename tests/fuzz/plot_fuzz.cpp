@@ -145,32 +145,24 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
     }
     check(on_curves == plottable - lone, "curves hold every plottable sample with a neighbour");
     const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
-    for (std::size_t m = 0; m < s.markers.size(); ++m) {
-        const plot::Marker& mk = s.markers[m];
+    for (const plot::Marker& mk : s.markers) {
         check(finite(mk.at), "marker not finite", mk.at.x, mk.at.y);
         check(mk.at.x >= s.plot.x - slack && mk.at.x <= s.plot.right() + slack && mk.at.y >= s.plot.y - slack &&
                   mk.at.y <= s.plot.bottom() + slack,
               "marker outside the plot", mk.at.x, mk.at.y);
-        check(plot::marker_of_sample(s, mk.index) == m, "marker_of_sample misses", static_cast<double>(m));
+        plot::readout_text(series, mk.index);
     }
     const auto dots = plot::marker_dots(s);
     check(dots.size() <= s.markers.size() && (dots.empty() == s.markers.empty()), "dots do not match the markers");
     for (const plot::Point& d : dots) check(finite(d), "dot not finite", d.x, d.y);
 
-    // The pointer anywhere, the keys in any order.
+    // The pointer anywhere.
     for (int n = 0; n < 4 && !in.empty(); ++n) {
         const plot::Point at{in.number(), in.number()};
         const auto near = plot::nearest_marker(s, at);
         check(!near || *near < s.markers.size(), "nearest_marker out of range", at.x, at.y);
         const bool inside = at.x >= s.plot.x && at.x <= s.plot.right() && at.y >= s.plot.y && at.y <= s.plot.bottom();
         check(near.has_value() || !inside || s.markers.empty(), "nothing found inside the plot", at.x, at.y);
-    }
-    std::optional<std::size_t> chosen;
-    for (int n = 0; n < 8 && !in.empty(); ++n) {
-        chosen = plot::step_marker(s, chosen, static_cast<plot::Move>(in.byte() % 6));
-        check(chosen.has_value() != s.markers.empty(), "step_marker with and without markers");
-        check(!chosen || *chosen < s.markers.size(), "step_marker out of range");
-        if (chosen) plot::readout_text(series, s.markers[*chosen].index);
     }
     plot::describe(series);
 }

@@ -56,26 +56,6 @@ TEST(Nearest, TiesGoToTheEarlierSampleAndNonFiniteSamplesAreSkipped)
     EXPECT_TRUE(found == 49 || found == 52) << found;
 }
 
-TEST(Keyboard, StepsOneTenAndToTheEnds)
-{
-    Data d = parabola();
-    d.y[3] = NAN;  // no marker, so it is stepped over
-    const plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
-    const auto sample = [&](std::optional<std::size_t> m) { return m ? s.markers[*m].index : 9999; };
-    using plot::Move;
-    EXPECT_EQ(sample(plot::step_marker(s, std::nullopt, Move::next)), 0u);
-    EXPECT_EQ(sample(plot::step_marker(s, std::nullopt, Move::previous)), 99u);
-    const auto at2 = plot::marker_of_sample(s, 2);
-    ASSERT_TRUE(at2);
-    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::next)), 4u);
-    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::forward_ten)), 13u);
-    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::back_ten)), 0u);
-    EXPECT_EQ(sample(plot::step_marker(s, at2, Move::last)), 99u);
-    EXPECT_EQ(sample(plot::step_marker(s, plot::marker_of_sample(s, 99), Move::next)), 99u);
-    EXPECT_EQ(sample(plot::step_marker(s, plot::marker_of_sample(s, 99), Move::first)), 0u);
-    EXPECT_FALSE(plot::marker_of_sample(s, 3));
-}
-
 TEST(Readout, ShowsTheExactValues)
 {
     const Data d = parabola();
