@@ -27,6 +27,48 @@ void stroke_segments(cairo_t* cr, const std::vector<plot::Segment>& segments, pl
     cairo_stroke(cr);
 }
 
+// Strokes traced polylines in batches: cairo keeps a path's every point and its stroker's
+// every edge until the stroke, which for millions of segments runs out of memory.
+class StrokedCurve final : public plot::CurveSink {
+public:
+    explicit StrokedCurve(cairo_t* cr) : cr_(cr) {}
+    void begin(plot::Point at) override
+    {
+        if (points_ >= kBatch) finish();
+        cairo_move_to(cr_, at.x, at.y);
+        last_ = at;
+        ++points_;
+    }
+    void to(plot::Point at) override
+    {
+        if (points_ >= kBatch) {
+            finish();
+            cairo_move_to(cr_, last_.x, last_.y);
+        }
+        cairo_line_to(cr_, at.x, at.y);
+        last_ = at;
+        ++points_;
+    }
+    void finish()
+    {
+        cairo_stroke(cr_);
+        points_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 4096;
+    cairo_t* cr_;
+    std::size_t points_ = 0;
+    plot::Point last_{0, 0};
+};
+
+void show_label(cairo_t* cr, PangoLayout* layout, const plot::Label& label)
+{
+    pango_layout_set_text(layout, label.text.data(), static_cast<int>(label.text.size()));
+    cairo_move_to(cr, label.box.x, label.box.y);
+    pango_cairo_show_layout(cr, layout);
+}
+
 }  // namespace
 
 PangoLayout* create_label_layout(GtkWidget* widget)
@@ -41,6 +83,22 @@ PangoLayout* create_label_layout(GtkWidget* widget)
     return layout;
 }
 
+std::string font_key(PangoLayout* layout)
+{
+    PangoContext* context = pango_layout_get_context(layout);
+    char* font = pango_font_description_to_string(pango_context_get_font_description(context));
+    std::string key = font;
+    g_free(font);
+    key += '|' + std::to_string(pango_cairo_context_get_resolution(context));
+    if (const cairo_font_options_t* options = pango_cairo_context_get_font_options(context))
+        key += '|' + std::to_string(cairo_font_options_hash(options));
+    pango_layout_set_text(layout, "0123456789-.x", -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    key += '|' + std::to_string(logical.width) + 'x' + std::to_string(logical.height);
+    return key;
+}
+
 plot::MeasureText measure_with(PangoLayout* const* layout)
 {
     return [layout](std::string_view text) {
@@ -51,7 +109,8 @@ plot::MeasureText measure_with(PangoLayout* const* layout)
     };
 }
 
-void paint_scene(cairo_t* cr, PangoLayout* layout, const plot::Scene& scene, const plot::Palette& colours)
+void paint_scene(cairo_t* cr, PangoLayout* layout, const plot::Scene& scene, const plot::Palette& colours,
+                 const CurveArt& art)
 {
     using namespace plot::style;
     cairo_save(cr);
@@ -64,27 +123,33 @@ void paint_scene(cairo_t* cr, PangoLayout* layout, const plot::Scene& scene, con
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     stroke_segments(cr, scene.axis_lines, colours.axis, kAxisWidth);
 
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (const auto& curve : scene.curves) {
-        cairo_move_to(cr, curve.front().x, curve.front().y);
-        for (const plot::Point& p : curve) cairo_line_to(cr, p.x, p.y);
-    }
     set_colour(cr, colours.curve);
-    cairo_set_line_width(cr, kCurveWidth);
-    cairo_stroke(cr);
-    // Dot by dot: one fill of many overlapping dots costs cairo far more than many fills.
-    for (const plot::Point& dot : plot::marker_dots(scene)) {
-        cairo_arc(cr, dot.x, dot.y, kMarkerRadius, 0, 2 * G_PI);
-        cairo_fill(cr);
+    if (art.mask != nullptr) {
+        cairo_surface_t* mask = cairo_image_surface_create_for_data(
+            const_cast<unsigned char*>(art.mask->data()), CAIRO_FORMAT_A8, art.mask->width(), art.mask->height(),
+            art.mask->stride());
+        cairo_surface_set_device_scale(mask, art.mask_scale, art.mask_scale);
+        cairo_mask_surface(cr, mask, 0, 0);
+        cairo_surface_destroy(mask);
+    } else if (art.index != nullptr) {
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, kCurveWidth);
+        StrokedCurve curve(cr);
+        plot::trace_curve(*art.index, scene, art.scale, plot::Reduction::per_column, curve);
+        curve.finish();
+        // Dot by dot: one fill of many overlapping dots costs cairo far more than many fills.
+        if (art.marks != nullptr) {
+            for (const plot::Point& dot : art.marks->dots()) {
+                cairo_arc(cr, dot.x, dot.y, kMarkerRadius, 0, 2 * G_PI);
+                cairo_fill(cr);
+            }
+        }
     }
 
     set_colour(cr, colours.text);
-    for (const plot::Label& label : scene.labels) {
-        pango_layout_set_text(layout, label.text.data(), static_cast<int>(label.text.size()));
-        cairo_move_to(cr, label.box.x, label.box.y);
-        pango_cairo_show_layout(cr, layout);
-    }
+    for (const plot::Label& label : scene.labels) show_label(cr, layout, label);
+    if (!art.notice.empty()) show_label(cr, layout, plot::plot_notice(scene, art.notice, measure_with(&layout)));
     cairo_restore(cr);
 }
 

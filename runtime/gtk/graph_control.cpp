@@ -5,7 +5,11 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <memory>
+#include <new>
 #include <optional>
+#include <thread>
 
 #include "cairo_painter.h"
 #include "clipboard.h"
@@ -16,6 +20,20 @@
 
 namespace backend {
 
+// A long series' frame being drawn on a worker thread. The worker owns nothing of the
+// toolkit; when done it hands the job back to the main loop, which takes the layer if the
+// control still wants it.
+struct LayerJob {
+    GraphControl::State* owner;  // null once the control is gone; main thread only
+    std::uint64_t generation;
+    int scale;
+    plot::Scene scene;  // the layout it draws, copied: the view may lay out anew meanwhile
+    std::atomic<bool> stop{false};
+    std::optional<plot::Layer> layer;
+    bool out_of_memory = false;
+    std::thread worker;
+};
+
 struct GraphControl::State {
     State(const plot::Series& s, std::string t, GtkLabel* r);
     ~State();
@@ -24,16 +42,28 @@ struct GraphControl::State {
     void run(const plot::Outcome& outcome, const GdkEvent* trigger);
     Picture picture() const;
     void drop_picture();
+    void make_picture();
+    void start_layer(int scale);
+    void layer_done(const std::shared_ptr<LayerJob>& job);
+    CurveArt art(int scale) const;
 
     plot::Series series;
     std::string title;
     GtkLabel* readout;
     GtkWidget* area;
     PangoLayout* layout;
+    std::string font;       // font_key(layout)
     plot::Palette colours;  // from the theme, read again when it changes
     plot::View view;
     GtkWidget* menu = nullptr;
     cairo_surface_t* kept = nullptr;  // the laid-out scene as last painted, at the screen's scale
+
+    // For a long series: the frame's layer once drawn, and the job drawing one.
+    std::optional<plot::Layer> layer;
+    std::uint64_t layer_generation = 0;
+    int layer_scale = 0;
+    bool layer_failed = false;  // memory for it ran out: the frame says so
+    std::shared_ptr<LayerJob> job;
 
     // Wheel notches not yet handed to the view: a storm of them is one zoom.
     void flush_wheel();
@@ -87,18 +117,17 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
 {
     auto* s = static_cast<State*>(data);
     if (!s->view.laid_out()) return TRUE;
-    if (s->kept == nullptr) {
-        const int scale = gtk_widget_get_scale_factor(widget);
-        const plot::Size area = s->view.scene().area;
-        s->kept = gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24,
-                                                          static_cast<int>(area.width) * scale,
-                                                          static_cast<int>(area.height) * scale, scale);
-        cairo_t* kc = cairo_create(s->kept);
-        paint_scene(kc, s->layout, s->view.scene(), s->colours);
-        cairo_destroy(kc);
+    if (s->kept == nullptr) s->make_picture();
+    if (s->kept != nullptr) {
+        cairo_set_source_surface(cr, s->kept, 0, 0);
+        cairo_paint(cr);
+    } else {
+        // Not even the picture's own surface could be had: say so, on the window's.
+        plot::Palette colours = s->colours;
+        CurveArt art;
+        art.notice = "The graph could not be drawn: out of memory";
+        paint_scene(cr, s->layout, s->view.scene(), colours, art);
     }
-    cairo_set_source_surface(cr, s->kept, 0, 0);
-    cairo_paint(cr);
     paint_overlay(cr, s->view, s->colours);
     if (gtk_widget_has_visible_focus(widget)) paint_focus(cr, s->view.scene().area, s->colours);
     return TRUE;
@@ -118,15 +147,26 @@ void on_scale_changed(GObject*, GParamSpec*, gpointer data)
 }
 
 // Fonts, theme or screen changed: new colours, and text measures anew.
+// GTK says so on every change of state too (the window taking the focus among them), when
+// neither is new: the picture is kept unless it would look different.
 void on_style_updated(GtkWidget* widget, gpointer data)
 {
     auto* s = static_cast<State*>(data);
-    s->colours = theme_palette(widget);
+    const plot::Palette colours = theme_palette(widget);
+    PangoLayout* layout = create_label_layout(widget);
+    std::string key = font_key(layout);
+    const bool same_text = key == s->font;
+    if (colours == s->colours && same_text) {
+        g_object_unref(layout);
+        return;
+    }
+    s->colours = colours;
     s->drop_picture();
     gtk_widget_queue_draw(widget);
     g_object_unref(s->layout);
-    s->layout = create_label_layout(widget);
-    s->apply(s->view.remeasure());
+    s->layout = layout;
+    s->font = std::move(key);
+    if (!same_text) s->apply(s->view.remeasure());
 }
 
 gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer data)
@@ -229,11 +269,17 @@ GraphControl::State::State(const plot::Series& s, std::string t, GtkLabel* r)
     g_object_ref_sink(area);
     style_as_view(area);
     colours = theme_palette(area);
+    font = font_key(layout);
 }
 
 GraphControl::State::~State()
 {
     g_signal_handlers_disconnect_by_data(area, this);
+    if (job) {
+        job->owner = nullptr;
+        job->stop = true;
+        if (job->worker.joinable()) job->worker.join();
+    }
     if (wheel_idle != 0) g_source_remove(wheel_idle);
     if (menu != nullptr) {
         gtk_widget_destroy(menu);
@@ -259,6 +305,111 @@ void GraphControl::State::drop_picture()
     kept = nullptr;
 }
 
+CurveArt GraphControl::State::art(int scale) const
+{
+    CurveArt a;
+    a.scale = scale;
+    if (!plot::rasterised(view.index())) {
+        a.index = &view.index();
+        a.marks = view.marks();
+    } else if (layer && layer_generation == view.generation()) {
+        a.mask = &layer->mask;
+        a.mask_scale = layer_scale;
+    } else if (layer_failed) {
+        a.notice = "The data could not be drawn: out of memory";
+    }
+    return a;
+}
+
+// The picture for the current layout, kept until something it shows changes. A long
+// series' curve is drawn on a worker: until it is done the picture shows the frame alone.
+void GraphControl::State::make_picture()
+{
+    const int scale = gtk_widget_get_scale_factor(area);
+    const plot::Size size = view.scene().area;
+    const bool rasterised = plot::rasterised(view.index());
+    if (rasterised && !layer_failed && !(layer && layer_generation == view.generation() && layer_scale == scale))
+        start_layer(scale);
+    kept = gdk_window_create_similar_image_surface(gtk_widget_get_window(area), CAIRO_FORMAT_RGB24,
+                                                   static_cast<int>(size.width) * scale,
+                                                   static_cast<int>(size.height) * scale, scale);
+    if (cairo_surface_status(kept) != CAIRO_STATUS_SUCCESS) {
+        g_printerr("plorvik: cannot draw the graph: %s\n", cairo_status_to_string(cairo_surface_status(kept)));
+        drop_picture();
+        return;
+    }
+    cairo_t* kc = cairo_create(kept);
+    paint_scene(kc, layout, view.scene(), colours, art(scale));
+    const cairo_status_t status = cairo_status(kc);
+    cairo_destroy(kc);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        // What could be drawn stays; the plot says what is missing.
+        g_printerr("plorvik: cannot draw the graph: %s\n", cairo_status_to_string(status));
+        kc = cairo_create(kept);
+        CurveArt failed;
+        failed.notice = std::string("The graph could not be drawn: ") + cairo_status_to_string(status);
+        paint_scene(kc, layout, view.scene(), colours, failed);
+        cairo_destroy(kc);
+    }
+}
+
+void GraphControl::State::start_layer(int scale)
+{
+    if (job) {
+        // One at a time: a stale one is told to stop, and its end starts the next.
+        if (job->generation != view.generation() || job->scale != scale) job->stop = true;
+        return;
+    }
+    layer.reset();  // the old one's memory is free before the new one takes its own
+    job = std::make_shared<LayerJob>();
+    job->owner = this;
+    job->generation = view.generation();
+    job->scale = scale;
+    job->scene = view.scene();
+    const plot::SeriesIndex* index = &view.index();
+    auto* handed = new std::shared_ptr<LayerJob>(job);
+    try {
+        job->worker = std::thread([index, handed] {
+            LayerJob& j = **handed;
+            try {
+                j.layer = plot::draw_layer(*index, j.scene, j.scale, plot::layer_threads(index->size()), j.stop);
+            } catch (const std::bad_alloc&) {
+                j.out_of_memory = true;
+            }
+            g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) {
+                auto* held = static_cast<std::shared_ptr<LayerJob>*>(data);
+                if ((*held)->owner != nullptr) (*held)->owner->layer_done(*held);
+                else if ((*held)->worker.joinable()) (*held)->worker.detach();
+                delete held;
+                return G_SOURCE_REMOVE;
+            }, handed, nullptr);
+        });
+    } catch (const std::system_error&) {
+        delete handed;
+        job.reset();
+        layer_failed = true;
+    }
+}
+
+void GraphControl::State::layer_done(const std::shared_ptr<LayerJob>& done)
+{
+    done->worker.join();
+    job.reset();
+    const bool current = done->generation == view.generation();
+    if (done->out_of_memory) {
+        g_printerr("plorvik: cannot draw the graph's %zu points: out of memory\n", view.index().size());
+        layer_failed = true;
+    } else if (current && done->layer) {
+        layer_generation = done->generation;
+        layer_scale = done->scale;
+        apply(view.take_marks(done->generation, done->layer->marks));
+        layer = std::move(done->layer);
+    }
+    // The picture shows the frame alone, or is stale: made again, with a new job if need be.
+    drop_picture();
+    gtk_widget_queue_draw(area);
+}
+
 void GraphControl::State::apply(plot::Changes changes)
 {
     if (changes.view) {
@@ -272,8 +423,34 @@ void GraphControl::State::apply(plot::Changes changes)
 Picture GraphControl::State::picture() const
 {
     const plot::Size size = view.scene().area;
-    return {size.width, size.height, gtk_widget_get_scale_factor(area),
-            [this](cairo_t* cr) { paint_scene(cr, layout, view.scene(), colours); }};
+    const int scale = gtk_widget_get_scale_factor(area);
+    return {size.width, size.height, scale, [this, scale](cairo_t* cr) {
+                const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+                CurveArt a = art(scale);
+                std::optional<plot::Marks> marks;
+                std::optional<plot::Layer> drawn;
+                if (plot::rasterised(view.index())) {
+                    if (bitmap && a.mask == nullptr) {
+                        // Not drawn yet: drawn now, while the user waits for the copy.
+                        const std::atomic<bool> never{false};
+                        try {
+                            drawn = plot::draw_layer(view.index(), view.scene(), scale,
+                                                     plot::layer_threads(view.index().size()), never);
+                        } catch (const std::bad_alloc&) {
+                        }
+                        if (drawn) {
+                            a.mask = &drawn->mask;
+                            a.mask_scale = scale;
+                            a.notice.clear();
+                        }
+                    } else if (!bitmap) {
+                        // A document gets the curve as paths, reduced as on the screen.
+                        marks.emplace(plot::mark_all(view.index(), view.scene()));
+                        a = CurveArt{&view.index(), &*marks, nullptr, 1, 1, {}};
+                    }
+                }
+                paint_scene(cr, layout, view.scene(), colours, a);
+            }};
 }
 
 void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trigger)

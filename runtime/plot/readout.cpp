@@ -9,27 +9,6 @@
 
 namespace plot {
 
-std::optional<std::size_t> nearest_marker(const Scene& scene, Point at)
-{
-    // Samples sit on the plot's edges too, so the pointer may stray a little past them.
-    const Rect& p = scene.plot;
-    const double slack = style::kPickSlack;
-    if (at.x < p.x - slack || at.x > p.right() + slack || at.y < p.y - slack || at.y > p.bottom() + slack)
-        return std::nullopt;
-    std::optional<std::size_t> best;
-    double best_distance = INFINITY;
-    for (std::size_t m = 0; m < scene.markers.size(); ++m) {
-        const double dx = scene.markers[m].at.x - at.x;
-        const double dy = scene.markers[m].at.y - at.y;
-        const double distance = dx * dx + dy * dy;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = m;
-        }
-    }
-    return best;
-}
-
 std::string exact_text(double v)
 {
     char text[32];
@@ -63,6 +42,21 @@ std::string describe(const Series& series)
     if (plotted < series.size()) text += ", " + std::to_string(plotted) + " of them plotted";
     return text + "; x from " + exact_text(x->lo) + " to " + exact_text(x->hi) + "; y from " + exact_text(y->lo) +
            " to " + exact_text(y->hi);
+}
+
+}  // namespace plot
+
+namespace plot {
+
+std::string describe(const SeriesIndex& index)
+{
+    const std::size_t n = index.size();
+    std::string text = "XY graph of " + std::to_string(n) + (n == 1 ? " point" : " points");
+    if (index.plottable() == 0) return text + "; none of them can be plotted";
+    if (index.plottable() < n) text += ", " + std::to_string(index.plottable()) + " of them plotted";
+    const Ranges r = index.data_ranges();
+    return text + "; x from " + exact_text(r.x.lo) + " to " + exact_text(r.x.hi) + "; y from " + exact_text(r.y.lo) +
+           " to " + exact_text(r.y.hi);
 }
 
 }  // namespace plot

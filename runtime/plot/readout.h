@@ -7,15 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "curve.h"
 #include "scene.h"
 #include "series.h"
 
 namespace plot {
-
-// The marker nearest to `at` on screen, as an index into scene.markers, or nothing when
-// `at` is outside the plot (give or take style::kPickSlack) or nothing is plotted. Of two at the same distance the earlier
-// sample wins.
-std::optional<std::size_t> nearest_marker(const Scene& scene, Point at);
 
 // The shortest text that reads back as the same double: "0.35000000000000003", "-0".
 std::string exact_text(double v);
@@ -25,5 +21,7 @@ std::string readout_text(const Series& series, std::size_t sample);
 
 // "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0".
 std::string describe(const Series& series);
+// The same from the index, without another pass over the samples.
+std::string describe(const SeriesIndex& index);
 
 }  // namespace plot

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 
 #include "style.h"
@@ -84,70 +83,17 @@ Axis make_axis(Range range, bool exact, int intervals, const MeasureText& measur
     return a;
 }
 
-bool inside(const Ranges& r, double x, double y)
-{
-    return x >= r.x.lo && x <= r.x.hi && y >= r.y.lo && y <= r.y.hi;
-}
-
-// A point of a segment clipped to a view: where it crosses an edge, or an end of its own.
-struct Cut {
-    double t;  // along the segment, 0 at its start and 1 at its end
-    int edge;  // 0, 1: x = lo, hi; 2, 3: y = lo, hi; -1: the segment's own end
-};
-
-// The part of the segment from (x0, y0) to (x1, y1) inside `r` (Liang and Barsky), or
-// nothing. Differences are taken of halves so that segments across the whole range of
-// doubles do not overflow.
-std::optional<std::pair<Cut, Cut>> clip(const Ranges& r, double x0, double y0, double x1, double y1)
-{
-    const double dx = x1 / 2 - x0 / 2, dy = y1 / 2 - y0 / 2;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 / 2 - r.x.lo / 2, r.x.hi / 2 - x0 / 2, y0 / 2 - r.y.lo / 2, r.y.hi / 2 - y0 / 2};
-    Cut in{0, -1}, out{1, -1};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0) return std::nullopt;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0 && t > in.t) in = {t, k};
-        if (p[k] > 0 && t < out.t) out = {t, k};
-    }
-    if (in.t > out.t) return std::nullopt;
-    return std::pair{in, out};
-}
-
-// The point of `cut` on the segment, inside `r`. Where it crosses an edge, that edge's
-// coordinate is exact and the other is measured from the nearer end, so that a long
-// segment crossing a deep view keeps its place there.
-std::pair<double, double> cut_point(const Ranges& r, Cut cut, double x0, double y0, double x1, double y1)
-{
-    double x = cut.t < 0.5 ? x0 : x1, y = cut.t < 0.5 ? y0 : y1;
-    if (cut.edge == 0 || cut.edge == 1) {
-        const double edge = cut.edge == 0 ? r.x.lo : r.x.hi;
-        const bool from_start = std::abs(edge / 2 - x0 / 2) < std::abs(edge / 2 - x1 / 2);
-        const double slope = (y1 / 2 - y0 / 2) / (x1 / 2 - x0 / 2);
-        y = from_start ? y0 + (edge - x0) * slope : y1 + (edge - x1) * slope;
-        x = edge;
-    } else if (cut.edge == 2 || cut.edge == 3) {
-        const double edge = cut.edge == 2 ? r.y.lo : r.y.hi;
-        const bool from_start = std::abs(edge / 2 - y0 / 2) < std::abs(edge / 2 - y1 / 2);
-        const double slope = (x1 / 2 - x0 / 2) / (y1 / 2 - y0 / 2);
-        x = from_start ? x0 + (edge - y0) * slope : x1 + (edge - y1) * slope;
-        y = edge;
-    }
-    // Rounding near the ends of the doubles may still leave the view by a little.
-    if (std::isnan(x)) x = r.x.lo;
-    if (std::isnan(y)) y = r.y.lo;
-    return {std::clamp(x, r.x.lo, r.x.hi), std::clamp(y, r.y.lo, r.y.hi)};
-}
-
 }  // namespace
 
 Scene build_scene(const Series& series, Size area, const MeasureText& measure, const std::optional<Ranges>& shown)
 {
+    return build_scene(data_ranges(series), area, measure, shown);
+}
+
+Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std::optional<Ranges>& shown)
+{
     using namespace style;
-    const Ranges data = shown.value_or(data_ranges(series));
+    const Ranges data = shown.value_or(full);
     const bool exact = shown.has_value();
     const double text_height = measure("0").height;
     const Size x_name = measure("x");
@@ -215,63 +161,14 @@ Scene build_scene(const Series& series, Size area, const MeasureText& measure, c
                                   x_name.height}});
     scene.labels.push_back({"y", {kMargin, p.y + p.height / 2 - y_name.height / 2, y_name.width, y_name.height}});
 
-    // Consecutive plottable samples are joined, clipped to the ranges shown; in the full
-    // view nothing is clipped and every point is the sample's own.
-    const Ranges view = scene.shown();
-    const auto pixel = [&](double dx, double dy) { return Point{x.map.data_to_pixel(dx), y.map.data_to_pixel(dy)}; };
-    std::vector<Point> run;
-    const auto end_run = [&] {
-        if (run.size() >= 2) scene.curves.push_back(std::move(run));
-        run.clear();
-    };
-    for (std::size_t i = 0; i < series.size(); ++i) {
-        if (!plottable(series, i)) {
-            end_run();
-            continue;
-        }
-        const double xi = series.x[i], yi = series.y[i];
-        if (inside(view, xi, yi)) scene.markers.push_back({i, pixel(xi, yi)});
-        if (i == 0 || !plottable(series, i - 1)) continue;
-        const double xp = series.x[i - 1], yp = series.y[i - 1];
-        const auto cut = clip(view, xp, yp, xi, yi);
-        if (!cut) {
-            end_run();
-            continue;
-        }
-        const auto [in, out] = *cut;
-        // An end the clip keeps although it lies outside: the segment only grazes the view
-        // within rounding of a long segment's parameter, and is not drawn.
-        if ((in.edge < 0 && !inside(view, xp, yp)) || (out.edge < 0 && !inside(view, xi, yi))) {
-            end_run();
-            continue;
-        }
-        const auto at = [&](Cut c) {
-            const auto [cx, cy] = cut_point(view, c, xp, yp, xi, yi);
-            return pixel(cx, cy);
-        };
-        // A segment that starts at the last one's end carries its run on.
-        if (in.edge >= 0 || run.empty()) {
-            end_run();
-            run.push_back(in.edge >= 0 ? at(in) : pixel(xp, yp));
-        }
-        run.push_back(out.edge >= 0 ? at(out) : pixel(xi, yi));
-        if (out.edge >= 0) end_run();
-    }
-    end_run();
     return scene;
 }
 
-std::vector<Point> marker_dots(const Scene& scene)
+Label plot_notice(const Scene& scene, std::string text, const MeasureText& measure)
 {
-    std::vector<Point> dots;
-    std::unordered_set<std::uint64_t> taken;
-    for (const Marker& m : scene.markers) {
-        // Markers lie inside the area, whose sides are far below 2^32 pixels.
-        const auto column = static_cast<std::uint32_t>(std::lround(std::max(0.0, m.at.x)));
-        const auto row = static_cast<std::uint32_t>(std::lround(std::max(0.0, m.at.y)));
-        if (taken.insert(std::uint64_t{column} << 32 | row).second) dots.push_back(m.at);
-    }
-    return dots;
+    const Size s = measure(text);
+    const Rect& p = scene.plot;
+    return {std::move(text), {p.x + p.width / 2 - s.width / 2, p.y + p.height / 2 - s.height / 2, s.width, s.height}};
 }
 
 }  // namespace plot

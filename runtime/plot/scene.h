@@ -50,12 +50,6 @@ struct Label {
     Rect box;
 };
 
-// A sample drawn on screen: its index in the series and where its marker sits.
-struct Marker {
-    std::size_t index;
-    Point at;
-};
-
 // Logical size of a line of text in the label font, as the toolkit lays it out.
 using MeasureText = std::function<Size(std::string_view text)>;
 
@@ -67,26 +61,27 @@ struct Scene {
     std::vector<Segment> grid;          // light lines at the ticks, inside the plot
     std::vector<Segment> axis_lines;    // frame and tick marks
     std::vector<Label> labels;          // tick labels and the axis names
-    std::vector<std::vector<Point>> curves;  // runs of two or more consecutive plottable samples, clipped to the plot
-    std::vector<Marker> markers;        // every plottable sample inside the plot
 
     Ranges shown() const { return {{x_map.data_lo, x_map.data_hi}, {y_map.data_lo, y_map.data_hi}}; }
 };
 
-// Lays out `series` in a drawing area of `area` logical pixels. A point is plottable when
-// both of its coordinates are finite; the others are left out of the ranges and the curve,
-// which is broken where they stand. A lone plottable sample between two others is no line:
-// its marker alone shows it, on every painter.
+// Lays out the frame for data of ranges `data` (those of the plottable points) in a drawing
+// area of `area` logical pixels: axes, ticks, grid and labels. The curve and its markers
+// are traced into it afterwards (curve.h, marks.h): a point is plottable when both of its
+// coordinates are finite; the others are left out of the ranges and the curve, which is
+// broken where they stand. A lone plottable sample between two others is no line: its
+// marker alone shows it, on every painter.
 //
-// With no `shown` ranges the axes cover all plottable points and run out to the ticks
-// around them (the full view); with them, the axes show exactly those ranges, with the
-// ticks that fall inside, and the curve is clipped to them.
+// With no `shown` ranges the axes cover `data` and run out to the ticks around it (the
+// full view); with them, the axes show exactly those ranges, with the ticks that fall
+// inside, and the curve is clipped to them.
+Scene build_scene(Ranges data, Size area, const MeasureText& measure, const std::optional<Ranges>& shown = std::nullopt);
+
+// The same for `series`, whose ranges are found on the way.
 Scene build_scene(const Series& series, Size area, const MeasureText& measure,
                   const std::optional<Ranges>& shown = std::nullopt);
 
-// Where to draw the markers' dots: one per whole-pixel position, in sample order. Data
-// denser than the screen (a million samples) would otherwise put a million overlapping
-// dots in front of the painter, which cairo takes minutes to fill.
-std::vector<Point> marker_dots(const Scene& scene);
+// A line of text in the middle of the plot, for a frame that could not be drawn in full.
+Label plot_notice(const Scene& scene, std::string text, const MeasureText& measure);
 
 }  // namespace plot

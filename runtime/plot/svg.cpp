@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "marks.h"
 #include "style.h"
 
 namespace plot {
@@ -82,7 +83,7 @@ void segments(std::string& out, const std::vector<Segment>& list, Rgb c, double 
 
 }  // namespace
 
-std::string svg_document(const Scene& scene, const Palette& colours)
+std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours)
 {
     using namespace style;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
@@ -99,22 +100,46 @@ std::string svg_document(const Scene& scene, const Palette& colours)
     segments(out, scene.grid, colours.grid, kGridWidth, "butt");
     segments(out, scene.axis_lines, colours.axis, kAxisWidth, "square");
 
-    for (const auto& curve : scene.curves) {
-        out += "<polyline fill=\"none\" stroke=\"";
-        colour(out, colours.curve);
-        out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
-        attribute(out, "stroke-width", kCurveWidth);
-        out += " points=\"";
-        for (const Point& p : curve) {
-            number(out, p.x);
-            out += ',';
-            number(out, p.y);
-            out += ' ';
+    // One polyline per traced line: "begin" closes the last one and opens the next.
+    class Polylines final : public CurveSink {
+    public:
+        Polylines(std::string& out, const Palette& colours) : out_(out), colours_(colours) {}
+        void begin(Point at) override
+        {
+            end();
+            out_ += "<polyline fill=\"none\" stroke=\"";
+            colour(out_, colours_.curve);
+            out_ += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+            attribute(out_, "stroke-width", style::kCurveWidth);
+            out_ += " points=\"";
+            point(at);
+            open_ = true;
         }
-        if (out.back() == ' ') out.pop_back();
-        out += "\"/>\n";
-    }
-    const auto dots = marker_dots(scene);
+        void to(Point at) override
+        {
+            out_ += ' ';
+            point(at);
+        }
+        void end()
+        {
+            if (open_) out_ += "\"/>\n";
+            open_ = false;
+        }
+
+    private:
+        void point(Point p)
+        {
+            number(out_, p.x);
+            out_ += ',';
+            number(out_, p.y);
+        }
+        std::string& out_;
+        const Palette& colours_;
+        bool open_ = false;
+    } lines(out, colours);
+    trace_curve(index, scene, 1, Reduction::per_column, lines);
+    lines.end();
+    const auto dots = mark_all(index, scene).dots();
     if (!dots.empty()) {
         out += "<g fill=\"";
         colour(out, colours.curve);

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "colours.h"
+#include "curve.h"
 #include "scene.h"
 
 namespace plot {
 
 // The whole scene in `colours`, in the painters' order and look: background, grid, axes,
 // curves, marker dots, labels. One SVG user unit is one logical pixel. Labels are set in
-// the sans-serif faces of style.h; a reader without them substitutes its own.
-std::string svg_document(const Scene& scene, const Palette& colours);
+// the sans-serif faces of style.h; a reader without them substitutes its own. The curve is
+// `index`'s series, reduced per column as on the screen, so that a long series makes a
+// document of the screen's size rather than of the series'.
+std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours);
 
 }  // namespace plot

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "coverage.h"
 #include "readout.h"
 #include "style.h"
 
@@ -89,11 +90,19 @@ Rect rect_between(Point a, Point b, const Rect& clip_to)
 
 }  // namespace
 
-View::View(const Series& series, MeasureText measure) : series_(series), measure_(std::move(measure)) {}
+View::View(const Series& series, MeasureText measure)
+    : series_(series), index_(series_), measure_(std::move(measure))
+{
+}
 
 Changes View::lay_out()
 {
-    scene_ = build_scene(series_, area_, measure_, shown_);
+    // The old frame's marks go first: a long series' marks and the new frame need not fit in
+    // memory side by side.
+    marks_.reset();
+    scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
+    ++generation_;
+    if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
     // The sample under a still pointer may be another one now.
     Changes c{.readout = false, .overlay = true, .view = true};
     if (pointer_ && !chosen_by_keyboard_) c |= pick(*pointer_);
@@ -143,10 +152,18 @@ Changes View::choose(std::optional<std::size_t> sample, bool by_keyboard)
     return {.readout = true, .overlay = true, .view = false};
 }
 
+Changes View::take_marks(std::uint64_t generation, Marks marks)
+{
+    if (generation != generation_) return {};
+    marks_.emplace(std::move(marks));
+    if (pointer_ && !chosen_by_keyboard_ && drag_ == Drag::none) return pick(*pointer_);
+    return {};
+}
+
 Changes View::pick(Point at)
 {
-    if (!laid_out()) return {};
-    if (const auto m = nearest_marker(scene_, at)) return choose(scene_.markers[*m].index, false);
+    if (!laid_out() || !marks_) return {};
+    if (const auto m = marks_->nearest(at)) return choose(*m, false);
     if (!chosen_by_keyboard_) return choose(std::nullopt, false);
     return {};
 }
@@ -397,7 +414,7 @@ std::string View::readout() const
 
 std::string View::description() const
 {
-    std::string text = describe(series_);
+    std::string text = describe(index_);
     if (full_view() || !laid_out()) return text;
     const Ranges r = shown();
     return text + "; showing x from " + exact_text(r.x.lo) + " to " + exact_text(r.x.hi) + " and y from " +

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "curve.h"
+#include "marks.h"
 #include "scene.h"
 #include "series.h"
 
@@ -100,6 +103,15 @@ public:
 
     // The picture as laid out for the current size and view.
     const Scene& scene() const { return scene_; }
+    // Counts the layouts: a frame drawn for one generation is stale in the next.
+    std::uint64_t generation() const { return generation_; }
+    const SeriesIndex& index() const { return index_; }
+
+    // What the pointer reads from. A short series is marked with every layout; for a long
+    // one (plot::rasterised) the back end draws the frame away from its thread and hands
+    // its marks here, until when no sample is under the pointer.
+    const Marks* marks() const { return marks_ ? &*marks_ : nullptr; }
+    Changes take_marks(std::uint64_t generation, Marks marks);
     bool laid_out() const { return area_.width > 0 || area_.height > 0; }
     Ranges shown() const { return scene_.shown(); }
     bool full_view() const { return !shown_.has_value(); }
@@ -129,10 +141,13 @@ private:
     bool in_plot(Point at) const;
 
     Series series_;
+    SeriesIndex index_;
     MeasureText measure_;
     Size area_{0, 0};
     std::optional<Ranges> shown_;  // nothing: the full view
     Scene scene_;
+    std::uint64_t generation_ = 0;
+    std::optional<Marks> marks_;
     std::optional<std::size_t> chosen_;
     bool chosen_by_keyboard_ = false;  // such a choice outlasts the pointer leaving
     std::optional<Point> pointer_;

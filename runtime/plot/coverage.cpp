@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// The run-time's own rasteriser for long series; see coverage.h.
+#include "coverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "style.h"
+
+namespace plot {
+namespace {
+
+// Fewer samples than this are not worth a thread of their own.
+constexpr std::size_t kSamplesPerThread = 1 << 16;
+constexpr unsigned kMostThreads = 16;
+
+std::uint8_t level(double coverage)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
+}
+
+// floor or ceil of a coordinate as an index, kept within one step of [0, size).
+int first_index(double v)
+{
+    return static_cast<int>(std::floor(std::clamp(v, -1.0, 1e9)));
+}
+int last_index(double v)
+{
+    return static_cast<int>(std::ceil(std::clamp(v, -1.0, 1e9)));
+}
+
+}  // namespace
+
+Coverage::Coverage(int width, int height)
+    : width_(std::max(0, width)), height_(std::max(0, height)), stride_((width_ + 3) / 4 * 4),
+      pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0)
+{
+}
+
+void Coverage::cover(int x, int y, double amount)
+{
+    std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(x)];
+    p = std::max(p, level(amount));
+}
+
+void Coverage::capsule(Point a, Point b, double width)
+{
+    // A pixel is touched where its centre lies within half the width plus half a pixel.
+    const double reach = width / 2 + 0.5;
+    if (!(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))) return;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    // Walk the longer direction pixel by pixel; across it, only the few pixels the capsule
+    // can reach at that step.
+    const bool steep = std::abs(dy) > std::abs(dx);
+    // u along the walk, v across it.
+    const double au = steep ? a.y : a.x, av = steep ? a.x : a.y;
+    const double du = steep ? dy : dx, dv = steep ? dx : dy;
+    const int u_size = steep ? height_ : width_, v_size = steep ? width_ : height_;
+    const double u_lo = std::min(au, au + du) - reach, u_hi = std::max(au, au + du) + reach;
+    const int u0 = std::max(0, first_index(u_lo)), u1 = std::min(u_size - 1, last_index(u_hi));
+    if (u0 > u1) return;
+    const double inverse_length = length2 > 0 ? 1 / std::sqrt(length2) : 0;
+    const double slope = du != 0 ? dv / du : 0;
+    // Across the walk, the body of the capsule reaches reach / cos(angle) from its centre line.
+    const double half_span = reach * std::sqrt(1 + slope * slope);
+    const double u_min = std::min(au, au + du), u_max = std::max(au, au + du);
+    for (int u = u0; u <= u1; ++u) {
+        const double cu = u + 0.5;
+        double v_lo, v_hi;
+        if (cu - reach >= u_min && cu + reach <= u_max) {
+            const double v = av + (cu - au) * slope;
+            v_lo = v - half_span;
+            v_hi = v + half_span;
+        } else {
+            // Near an end: anything within reach of the part of the segment within reach
+            // of this step.
+            const double lo_u = std::clamp(cu - reach, u_min, u_max), hi_u = std::clamp(cu + reach, u_min, u_max);
+            const double v_a = av + (lo_u - au) * slope, v_b = av + (hi_u - au) * slope;
+            v_lo = std::min(v_a, v_b) - reach;
+            v_hi = std::max(v_a, v_b) + reach;
+        }
+        const int v0 = std::max(0, first_index(v_lo));
+        const int v1 = std::min(v_size - 1, last_index(v_hi));
+        for (int v = v0; v <= v1; ++v) {
+            const double px = steep ? v + 0.5 : cu, py = steep ? cu : v + 0.5;
+            // Distance from the pixel's centre to the segment.
+            double distance;
+            const double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
+            if (t > 0 && t < 1) {
+                distance = std::abs((px - a.x) * dy - (py - a.y) * dx) * inverse_length;
+            } else {
+                const Point end = t <= 0 ? a : b;
+                distance = std::hypot(px - end.x, py - end.y);
+            }
+            if (distance >= reach) continue;
+            if (steep) cover(v, u, reach - distance);
+            else cover(u, v, reach - distance);
+        }
+    }
+}
+
+void Coverage::disc(Point centre, double radius)
+{
+    const double reach = radius + 0.5;
+    if (!(std::isfinite(centre.x) && std::isfinite(centre.y))) return;
+    const int x0 = std::max(0, first_index(centre.x - reach));
+    const int x1 = std::min(width_ - 1, last_index(centre.x + reach));
+    const int y0 = std::max(0, first_index(centre.y - reach));
+    const int y1 = std::min(height_ - 1, last_index(centre.y + reach));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double distance = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+            if (distance < reach) cover(x, y, reach - distance);
+        }
+}
+
+void Coverage::merge(const Coverage& other)
+{
+    const std::size_t n = std::min(pixels_.size(), other.pixels_.size());
+    for (std::size_t i = 0; i < n; ++i) pixels_[i] = std::max(pixels_[i], other.pixels_[i]);
+}
+
+CoverageSink::CoverageSink(Coverage& mask, double scale, double width) : mask_(mask), scale_(scale), width_(width * scale) {}
+
+void CoverageSink::begin(Point at)
+{
+    last_ = {at.x * scale_, at.y * scale_};
+}
+
+void CoverageSink::to(Point at)
+{
+    const Point next{at.x * scale_, at.y * scale_};
+    mask_.capsule(last_, next, width_);
+    last_ = next;
+}
+
+unsigned layer_threads(std::size_t samples)
+{
+    const unsigned machine = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::max<std::size_t>(1, samples / kSamplesPerThread);
+    return static_cast<unsigned>(std::min<std::size_t>({machine, wanted, kMostThreads}));
+}
+
+std::optional<Layer> draw_layer(const SeriesIndex& index, const Scene& scene, double scale, unsigned threads,
+                                const std::atomic<bool>& stop)
+{
+    const int width = last_index(scene.area.width * scale);
+    const int height = last_index(scene.area.height * scale);
+    const std::size_t mask_bytes = static_cast<std::size_t>(std::max(1, width)) * static_cast<std::size_t>(std::max(1, height));
+    const auto parts = static_cast<unsigned>(
+        std::clamp<std::size_t>(std::min<std::size_t>(threads, kLayerMemory / mask_bytes), 1, kMostThreads));
+
+    Layer layer{Coverage(width, height), Marks(index, scene)};
+    std::vector<Coverage> masks;
+    masks.reserve(parts - 1);
+    for (unsigned p = 1; p < parts; ++p) masks.emplace_back(width, height);
+
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    std::atomic<bool> cut_short{false};
+    const std::size_t n = index.size();
+    const auto part = [&](unsigned p) {
+        try {
+            const std::size_t from = n * p / parts, to = n * (p + 1) / parts;
+            Coverage& mask = p == 0 ? layer.mask : masks[p - 1];
+            CoverageSink sink(mask, scale, style::kCurveWidth);
+            // The first part's first segment starts at sample 0; the others' at their first.
+            if (!trace_curve(index, scene, scale, Reduction::per_column, from, to, sink, &stop) ||
+                !layer.marks.add(from, to, &stop))
+                cut_short = true;
+        } catch (...) {
+            const std::lock_guard hold(failure_lock);
+            failure = std::current_exception();
+            cut_short = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back(part, p);
+        } catch (const std::system_error&) {
+            // No more threads to be had: this one does the rest.
+            for (unsigned q = p; q < parts; ++q) part(q);
+            break;
+        }
+    }
+    part(0);
+    for (std::thread& w : workers) w.join();
+    if (failure) std::rethrow_exception(failure);
+    if (cut_short || stop.load()) return std::nullopt;
+    for (const Coverage& m : masks) layer.mask.merge(m);
+    masks.clear();
+    const double radius = style::kMarkerRadius * scale;
+    for (const Point& dot : layer.marks.dots()) {
+        if (stop.load(std::memory_order_relaxed)) return std::nullopt;
+        layer.mask.disc({dot.x * scale, dot.y * scale}, radius);
+    }
+    return layer;
+}
+
+}  // namespace plot

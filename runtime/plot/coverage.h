@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The curve and its markers rasterised by the run-time itself, for series too long to hand
+// to a drawing library as paths: an 8-bit coverage mask in device pixels that a back end
+// paints through in the curve's colour.
+//
+// A segment is a capsule (the stroke with round caps and joins) and a marker a disc; a
+// pixel's coverage is how far its centre lies inside, plus half a pixel, clamped to 0..1,
+// which is how an antialiased stroke of that width looks. Overlapping shapes take the
+// larger coverage, as one stroke of the whole curve would, so the mask does not depend on
+// the order or the grouping in which segments are drawn.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "curve.h"
+#include "marks.h"
+#include "scene.h"
+
+namespace plot {
+
+class Coverage {
+public:
+    Coverage() = default;
+    Coverage(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Bytes from one row to the next: a multiple of four, as cairo's A8 images and Windows'
+    // bitmaps want it.
+    int stride() const { return stride_; }
+    const std::uint8_t* data() const { return pixels_.data(); }
+    std::uint8_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * stride_ + x]; }
+
+    // A segment from `a` to `b` of `width`, with round ends; device pixels.
+    void capsule(Point a, Point b, double width);
+    void disc(Point centre, double radius);
+    // The larger coverage of the two, pixel by pixel; `other` has the same size.
+    void merge(const Coverage& other);
+
+private:
+    void cover(int x, int y, double amount);
+
+    int width_ = 0, height_ = 0, stride_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Draws traced polylines as capsules of the curve's width into a coverage mask, logical
+// pixels scaled by `scale`.
+class CoverageSink final : public CurveSink {
+public:
+    CoverageSink(Coverage& mask, double scale, double width);
+    void begin(Point at) override;
+    void to(Point at) override;
+
+private:
+    Coverage& mask_;
+    double scale_, width_;
+    Point last_{0, 0};
+};
+
+// Above this many samples a frame's curve and markers are rasterised here, on worker
+// threads, rather than stroked by the back end's drawing library; at or below it (the
+// program's own 100 samples among them) the library draws them as paths, as it always has.
+inline constexpr std::size_t kLargestVectorSeries = 20'000;
+
+inline bool rasterised(const SeriesIndex& index)
+{
+    return index.size() > kLargestVectorSeries;
+}
+
+// A frame's curve and markers, drawn away from the toolkit's thread.
+struct Layer {
+    Coverage mask;  // the curve and its dots, the scene's whole area at `scale`
+    Marks marks;    // what the pointer reads
+};
+
+// Draws the curve and markers of `scene` at `scale` device pixels per logical pixel, the
+// samples split among up to `threads` threads, each with a mask of its own (as many as fit
+// in kLayerMemory). Nothing when `stop` was set on the way: the frame is no longer wanted.
+// Throws std::bad_alloc when memory for it ran out.
+std::optional<Layer> draw_layer(const SeriesIndex& index, const Scene& scene, double scale, unsigned threads,
+                                const std::atomic<bool>& stop);
+
+inline constexpr std::size_t kLayerMemory = std::size_t{64} << 20;
+
+// Threads worth using for a frame of `samples` samples on this machine.
+unsigned layer_threads(std::size_t samples);
+
+}  // namespace plot

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// One marker per occupied pixel, and the pointer's look-up; see marks.h.
+#include "marks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "style.h"
+
+namespace plot {
+namespace {
+
+constexpr std::size_t kStopCheckEvery = 1 << 16;
+
+bool plottable(const Series& s, std::size_t i)
+{
+    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
+}
+
+}  // namespace
+
+Marks::Marks(const SeriesIndex& index, const Scene& scene)
+    : index_(&index), x_map_(scene.x_map), y_map_(scene.y_map), view_(scene.shown()), plot_(scene.plot)
+{
+    left_ = static_cast<long>(std::floor(plot_.x));
+    top_ = static_cast<long>(std::floor(plot_.y));
+    columns_ = static_cast<long>(std::ceil(plot_.right())) - left_ + 1;
+    rows_ = static_cast<long>(std::ceil(plot_.bottom())) - top_ + 1;
+    first_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), kNone);
+}
+
+Point Marks::place(std::size_t sample) const
+{
+    const Series& s = index_->series();
+    return {x_map_.data_to_pixel(s.x[sample]), y_map_.data_to_pixel(s.y[sample])};
+}
+
+void Marks::mark(std::size_t sample)
+{
+    const Point at = place(sample);
+    // Markers lie inside the plot; rounding at its edges may put one a pixel past the grid.
+    const long column = std::clamp(std::lround(at.x) - left_, 0L, columns_ - 1);
+    const long row = std::clamp(std::lround(at.y) - top_, 0L, rows_ - 1);
+    std::atomic_ref<std::uint32_t> cell(first_[static_cast<std::size_t>(row * columns_ + column)]);
+    const auto mine = static_cast<std::uint32_t>(sample);
+    std::uint32_t held = cell.load(std::memory_order_relaxed);
+    while (mine < held && !cell.compare_exchange_weak(held, mine, std::memory_order_relaxed)) {
+    }
+}
+
+bool Marks::add(std::size_t from, std::size_t to, const std::atomic<bool>* stop)
+{
+    const Series& s = index_->series();
+    to = std::min(to, s.size());
+    const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    // Samples [a, b): each looked at.
+    const auto each = [&](std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i) {
+            if ((i & (kStopCheckEvery - 1)) == 0 && stopped()) return false;
+            if (plottable(s, i) && s.x[i] >= view_.x.lo && s.x[i] <= view_.x.hi && s.y[i] >= view_.y.lo &&
+                s.y[i] <= view_.y.hi)
+                mark(i);
+        }
+        return true;
+    };
+    // Inside a monotonic stretch only the samples with x in view are looked at.
+    std::size_t i = from;
+    for (const Stretch& st : index_->stretches()) {
+        if (st.end <= i) continue;
+        if (st.begin >= to) break;
+        if (!each(i, std::max(i, st.begin))) return false;
+        const std::size_t lo = std::max(i, st.begin), hi = std::min(to, st.end);
+        const auto begin = s.x.begin();
+        std::size_t a, z;
+        if (st.ascending) {
+            a = static_cast<std::size_t>(std::lower_bound(begin + lo, begin + hi, view_.x.lo) - begin);
+            z = static_cast<std::size_t>(std::upper_bound(begin + lo, begin + hi, view_.x.hi) - begin);
+        } else {
+            a = static_cast<std::size_t>(std::lower_bound(begin + lo, begin + hi, view_.x.hi, std::greater<double>()) -
+                                         begin);
+            z = static_cast<std::size_t>(std::upper_bound(begin + lo, begin + hi, view_.x.lo, std::greater<double>()) -
+                                         begin);
+        }
+        if (a < z && !each(a, z)) return false;
+        i = hi;
+    }
+    return each(i, std::max(i, to)) && !stopped();
+}
+
+std::optional<std::size_t> Marks::nearest(Point at) const
+{
+    // Samples sit on the plot's edges too, so the pointer may stray a little past them.
+    const double slack = style::kPickSlack;
+    if (!(at.x >= plot_.x - slack && at.x <= plot_.right() + slack && at.y >= plot_.y - slack &&
+          at.y <= plot_.bottom() + slack))
+        return std::nullopt;
+    const long cx = std::lround(at.x) - left_, cy = std::lround(at.y) - top_;
+    std::optional<std::size_t> best;
+    double best_distance = INFINITY;
+    const auto consider = [&](long column, long row) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+        const std::uint32_t sample = first_[static_cast<std::size_t>(row * columns_ + column)];
+        if (sample == kNone) return;
+        const Point p = place(sample);
+        const double d = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+        if (d < best_distance || (d == best_distance && sample < *best)) {
+            best_distance = d;
+            best = sample;
+        }
+    };
+    // Rings of cells ever further out. A marker lies within half a pixel of its cell's
+    // centre, as the pointer does of its own, so a cell r rings out holds nothing nearer
+    // than r - 1: once the best is nearer than that, no further ring can beat it.
+    const long reach = std::max({cx, cy, columns_ - 1 - cx, rows_ - 1 - cy});
+    for (long r = 0; r <= reach; ++r) {
+        if (best && static_cast<double>(r - 1) * static_cast<double>(r - 1) > best_distance) break;
+        if (r == 0) {
+            consider(cx, cy);
+            continue;
+        }
+        for (long k = -r; k <= r; ++k) {
+            consider(cx + k, cy - r);
+            consider(cx + k, cy + r);
+        }
+        for (long k = -r + 1; k <= r - 1; ++k) {
+            consider(cx - r, cy + k);
+            consider(cx + r, cy + k);
+        }
+    }
+    return best;
+}
+
+std::vector<Point> Marks::dots() const
+{
+    std::vector<std::uint32_t> samples;
+    for (const std::uint32_t sample : first_)
+        if (sample != kNone) samples.push_back(sample);
+    std::sort(samples.begin(), samples.end());
+    std::vector<Point> dots;
+    dots.reserve(samples.size());
+    for (const std::uint32_t sample : samples) dots.push_back(place(sample));
+    return dots;
+}
+
+Marks mark_all(const SeriesIndex& index, const Scene& scene)
+{
+    Marks marks(index, scene);
+    marks.add(0, index.size());
+    return marks;
+}
+
+}  // namespace plot
