@@ -20,7 +20,7 @@ constexpr unsigned kMostThreads = 16;
 
 std::uint8_t level(double coverage)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(coverage, 0.0, 1.0) * 255));
+    return static_cast<std::uint8_t>(std::clamp(coverage, 0.0, 1.0) * 255 + 0.5);
 }
 
 // floor or ceil of a coordinate as an index, kept within one step of [0, size).
@@ -65,6 +65,7 @@ void Coverage::capsule(Point a, Point b, double width)
     const int u0 = std::max(0, first_index(u_lo)), u1 = std::min(u_size - 1, last_index(u_hi));
     if (u0 > u1) return;
     const double inverse_length = length2 > 0 ? 1 / std::sqrt(length2) : 0;
+    const double inverse_length2 = length2 > 0 ? 1 / length2 : 0;
     const double slope = du != 0 ? dv / du : 0;
     // Across the walk, the body of the capsule reaches reach / cos(angle) from its centre line.
     const double half_span = reach * std::sqrt(1 + slope * slope);
@@ -86,20 +87,24 @@ void Coverage::capsule(Point a, Point b, double width)
         }
         const int v0 = std::max(0, first_index(v_lo));
         const int v1 = std::min(v_size - 1, last_index(v_hi));
+        // Distances are the same measured along and across the walk as in x and y.
+        const double pu = cu - au;
+        std::uint8_t* pixel = steep ? &pixels_[static_cast<std::size_t>(u) * stride_]
+                                    : &pixels_[static_cast<std::size_t>(u)];
+        const std::size_t step = steep ? 1 : static_cast<std::size_t>(stride_);
         for (int v = v0; v <= v1; ++v) {
-            const double px = steep ? v + 0.5 : cu, py = steep ? cu : v + 0.5;
-            // Distance from the pixel's centre to the segment.
+            std::uint8_t& p = pixel[static_cast<std::size_t>(v) * step];
+            if (p == 255) continue;  // already covered: dense data covers most pixels many times
+            const double pv = v + 0.5 - av;
+            const double t = (pu * du + pv * dv) * inverse_length2;
             double distance;
-            const double t = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0;
             if (t > 0 && t < 1) {
-                distance = std::abs((px - a.x) * dy - (py - a.y) * dx) * inverse_length;
+                distance = std::abs(pu * dv - pv * du) * inverse_length;
             } else {
-                const Point end = t <= 0 ? a : b;
-                distance = std::hypot(px - end.x, py - end.y);
+                const double eu = t <= 0 ? pu : pu - du, ev = t <= 0 ? pv : pv - dv;
+                distance = std::sqrt(eu * eu + ev * ev);
             }
-            if (distance >= reach) continue;
-            if (steep) cover(v, u, reach - distance);
-            else cover(u, v, reach - distance);
+            if (distance < reach) p = std::max(p, level(reach - distance));
         }
     }
 }
@@ -114,7 +119,8 @@ void Coverage::disc(Point centre, double radius)
     const int y1 = std::min(height_ - 1, last_index(centre.y + reach));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            const double distance = std::hypot(x + 0.5 - centre.x, y + 0.5 - centre.y);
+            const double ex = x + 0.5 - centre.x, ey = y + 0.5 - centre.y;
+            const double distance = std::sqrt(ex * ex + ey * ey);
             if (distance < reach) cover(x, y, reach - distance);
         }
 }

@@ -10,8 +10,9 @@
 namespace plot {
 namespace {
 
-// How many samples pass between two looks at a stop request.
-constexpr std::size_t kStopCheckEvery = 1 << 16;
+// How many samples pass between two looks at a stop request: a segment across the plot
+// costs a few microseconds to draw, and a stop must be answered within a frame or two.
+constexpr std::size_t kStopCheckEvery = 1 << 10;
 
 bool is_plottable(const Series& s, std::size_t i)
 {
