@@ -24,7 +24,7 @@ namespace backend {
 // toolkit; when done it hands the job back to the main loop, which takes the layer if the
 // control still wants it.
 struct LayerJob {
-    GraphControl::State* owner;  // null once the control is gone; main thread only
+    GraphControl::State* owner;
     std::uint64_t generation;
     int scale;
     plot::Scene scene;  // the layout it draws, copied: the view may lay out anew meanwhile
@@ -32,6 +32,7 @@ struct LayerJob {
     std::optional<plot::Layer> layer;
     bool out_of_memory = false;
     std::thread worker;
+    guint done_source = 0;  // the main loop's call back to the owner; set by the worker last
 };
 
 struct GraphControl::State {
@@ -44,7 +45,7 @@ struct GraphControl::State {
     void drop_picture();
     void make_picture();
     void start_layer(int scale);
-    void layer_done(const std::shared_ptr<LayerJob>& job);
+    void layer_done();
     CurveArt art(int scale) const;
 
     plot::Series series;
@@ -63,7 +64,7 @@ struct GraphControl::State {
     std::uint64_t layer_generation = 0;
     int layer_scale = 0;
     bool layer_failed = false;  // memory for it ran out: the frame says so
-    std::shared_ptr<LayerJob> job;
+    std::unique_ptr<LayerJob> job;
 
     // Wheel notches not yet handed to the view: a storm of them is one zoom.
     void flush_wheel();
@@ -276,9 +277,10 @@ GraphControl::State::~State()
 {
     g_signal_handlers_disconnect_by_data(area, this);
     if (job) {
-        job->owner = nullptr;
+        // The worker is told to stop, and its call back, if it made one, is taken back.
         job->stop = true;
         if (job->worker.joinable()) job->worker.join();
+        if (job->done_source != 0) g_source_remove(job->done_source);
     }
     if (wheel_idle != 0) g_source_remove(wheel_idle);
     if (menu != nullptr) {
@@ -361,40 +363,36 @@ void GraphControl::State::start_layer(int scale)
         return;
     }
     layer.reset();  // the old one's memory is free before the new one takes its own
-    job = std::make_shared<LayerJob>();
+    job = std::make_unique<LayerJob>();
     job->owner = this;
     job->generation = view.generation();
     job->scale = scale;
     job->scene = view.scene();
     const plot::SeriesIndex* index = &view.index();
-    auto* handed = new std::shared_ptr<LayerJob>(job);
+    LayerJob* j = job.get();
     try {
-        job->worker = std::thread([index, handed] {
-            LayerJob& j = **handed;
+        j->worker = std::thread([index, j] {
             try {
-                j.layer = plot::draw_layer(*index, j.scene, j.scale, plot::layer_threads(index->size()), j.stop);
+                j->layer = plot::draw_layer(*index, j->scene, j->scale, plot::layer_threads(index->size()), j->stop);
             } catch (const std::bad_alloc&) {
-                j.out_of_memory = true;
+                j->out_of_memory = true;
             }
-            g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) {
-                auto* held = static_cast<std::shared_ptr<LayerJob>*>(data);
-                if ((*held)->owner != nullptr) (*held)->owner->layer_done(*held);
-                else if ((*held)->worker.joinable()) (*held)->worker.detach();
-                delete held;
+            // Run on the main loop, which joins this thread before it looks at the job.
+            j->done_source = g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) {
+                static_cast<LayerJob*>(data)->owner->layer_done();
                 return G_SOURCE_REMOVE;
-            }, handed, nullptr);
+            }, j, nullptr);
         });
     } catch (const std::system_error&) {
-        delete handed;
         job.reset();
         layer_failed = true;
     }
 }
 
-void GraphControl::State::layer_done(const std::shared_ptr<LayerJob>& done)
+void GraphControl::State::layer_done()
 {
-    done->worker.join();
-    job.reset();
+    job->worker.join();
+    const std::unique_ptr<LayerJob> done = std::move(job);
     const bool current = done->generation == view.generation();
     if (done->out_of_memory) {
         g_printerr("plorvik: cannot draw the graph's %zu points: out of memory\n", view.index().size());
@@ -402,7 +400,7 @@ void GraphControl::State::layer_done(const std::shared_ptr<LayerJob>& done)
     } else if (current && done->layer) {
         layer_generation = done->generation;
         layer_scale = done->scale;
-        apply(view.take_marks(done->generation, done->layer->marks));
+        apply(view.take_marks(done->generation, std::move(done->layer->marks)));
         layer = std::move(done->layer);
     }
     // The picture shows the frame alone, or is stale: made again, with a new job if need be.
@@ -414,6 +412,7 @@ void GraphControl::State::apply(plot::Changes changes)
 {
     if (changes.view) {
         drop_picture();
+        layer_failed = false;  // another view may fit where the last did not
         atk_object_set_description(gtk_widget_get_accessible(area), view.description().c_str());
     }
     if (changes.view || changes.overlay) gtk_widget_queue_draw(area);
