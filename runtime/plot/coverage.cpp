@@ -15,7 +15,7 @@ namespace plot {
 namespace {
 
 // Fewer samples than this are not worth a thread of their own.
-constexpr std::size_t kSamplesPerThread = 1 << 16;
+constexpr std::size_t kSamplesPerThread = 1 << 11;
 constexpr unsigned kMostThreads = 16;
 
 std::uint8_t level(double coverage)
