@@ -37,8 +37,18 @@ int last_index(double v)
 
 Coverage::Coverage(int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)), stride_((width_ + 3) / 4 * 4),
-      pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0)
+      pixels_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_), 0),
+      tiles_across_(static_cast<std::size_t>((width_ + kTile - 1) / kTile))
 {
+    const int tiles_down = (height_ + kTile - 1) / kTile;
+    open_.resize(tiles_across_ * static_cast<std::size_t>(tiles_down));
+    for (int ty = 0; ty < tiles_down; ++ty)
+        for (std::size_t tx = 0; tx < tiles_across_; ++tx) {
+            // Tiles at the right and bottom edges hold fewer pixels.
+            const int across = std::min(kTile, width_ - static_cast<int>(tx) * kTile);
+            const int down = std::min(kTile, height_ - ty * kTile);
+            open_[static_cast<std::size_t>(ty) * tiles_across_ + tx] = static_cast<std::uint8_t>(across * down);
+        }
 }
 
 void Coverage::cover(int x, int y, double amount)
@@ -70,7 +80,25 @@ void Coverage::capsule(Point a, Point b, double width)
     // Across the walk, the body of the capsule reaches reach / cos(angle) from its centre line.
     const double half_span = reach * std::sqrt(1 + slope * slope);
     const double u_min = std::min(au, au + du), u_max = std::max(au, au + du);
+    // Tiles already covered all through, across a tile's width of steps, are skipped whole.
+    const auto block_covered = [&](int first, int last) {
+        const double lo_u = std::clamp(first + 0.5 - reach, u_min, u_max);
+        const double hi_u = std::clamp(last + 0.5 + reach, u_min, u_max);
+        const double v_a = av + (lo_u - au) * slope, v_b = av + (hi_u - au) * slope;
+        const int v0 = std::max(0, first_index(std::min(v_a, v_b) - half_span));
+        const int v1 = std::min(v_size - 1, last_index(std::max(v_a, v_b) + half_span));
+        for (int v = v0 / kTile * kTile; v <= v1; v += kTile)
+            if (!(steep ? tile_full(v, first) : tile_full(first, v))) return false;
+        return true;
+    };
     for (int u = u0; u <= u1; ++u) {
+        if (u % kTile == 0 || u == u0) {
+            const int last = std::min(u1, u / kTile * kTile + kTile - 1);
+            if (block_covered(u, last)) {
+                u = last;
+                continue;
+            }
+        }
         const double cu = u + 0.5;
         double v_lo, v_hi;
         if (cu - reach >= u_min && cu + reach <= u_max) {
@@ -87,6 +115,11 @@ void Coverage::capsule(Point a, Point b, double width)
         }
         const int v0 = std::max(0, first_index(v_lo));
         const int v1 = std::min(v_size - 1, last_index(v_hi));
+        if (v0 > v1) continue;
+        // The step's few pixels lie in one tile or two: skipped when those are covered.
+        if (v1 - v0 < kTile &&
+            (steep ? (tile_full(v0, u) && tile_full(v1, u)) : (tile_full(u, v0) && tile_full(u, v1))))
+            continue;
         // Distances are the same measured along and across the walk as in x and y.
         const double pu = cu - au;
         std::uint8_t* pixel = steep ? &pixels_[static_cast<std::size_t>(u) * stride_]
@@ -104,7 +137,14 @@ void Coverage::capsule(Point a, Point b, double width)
                 const double eu = t <= 0 ? pu : pu - du, ev = t <= 0 ? pv : pv - dv;
                 distance = std::sqrt(eu * eu + ev * ev);
             }
-            if (distance < reach) p = std::max(p, level(reach - distance));
+            if (distance >= reach) continue;
+            const std::uint8_t l = level(reach - distance);
+            if (l <= p) continue;
+            p = l;
+            if (l == 255) {
+                if (steep) filled(v, u);
+                else filled(u, v);
+            }
         }
     }
 }

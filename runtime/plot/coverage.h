@@ -43,9 +43,19 @@ public:
 
 private:
     void cover(int x, int y, double amount);
+    // Whether every pixel of the tile that holds pixel (x, y) is fully covered already.
+    bool tile_full(int x, int y) const { return open_[static_cast<std::size_t>(y / kTile) * tiles_across_ + x / kTile] == 0; }
+    void filled(int x, int y) { --open_[static_cast<std::size_t>(y / kTile) * tiles_across_ + x / kTile]; }
+
+    // Tiles of kTile x kTile pixels count their pixels not yet fully covered, so that dense
+    // data skips what it has covered already a tile at a time. A count may be too high (after
+    // merge() or disc()), which only skips less; never too low.
+    static constexpr int kTile = 8;
 
     int width_ = 0, height_ = 0, stride_ = 0;
     std::vector<std::uint8_t> pixels_;
+    std::size_t tiles_across_ = 0;
+    std::vector<std::uint8_t> open_;
 };
 
 // Draws traced polylines as capsules of the curve's width into a coverage mask, logical
