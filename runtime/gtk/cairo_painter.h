@@ -3,7 +3,9 @@
 // ring and rubber band painted over it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "plot/colours.h"
 #include "plot/coverage.h"
@@ -34,6 +36,9 @@ struct CurveArt {
     const plot::Marks* marks = nullptr;        // its dots, with the paths
     const plot::Coverage* mask = nullptr;      // or the run-time's raster of both, at `mask_scale`
     int mask_scale = 1;
+    // Set when the mask was drawn for an earlier layout, laid out with these maps: it is
+    // shown moved and stretched onto this one, inside the plot, until its own is drawn.
+    std::optional<std::pair<plot::Mapping, plot::Mapping>> mask_maps;
     double scale = 1;    // device pixels per logical pixel, for the curve's reduction
     std::string notice;  // a line in the middle of the plot, when the curve is not all there
 };

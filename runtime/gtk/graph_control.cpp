@@ -63,6 +63,7 @@ struct GraphControl::State {
     std::optional<plot::Layer> layer;
     std::uint64_t layer_generation = 0;
     int layer_scale = 0;
+    plot::Mapping layer_x{}, layer_y{};  // the maps it was drawn with
     bool layer_failed = false;  // memory for it ran out: the frame says so
     std::unique_ptr<LayerJob> job;
 
@@ -317,6 +318,11 @@ CurveArt GraphControl::State::art(int scale) const
     } else if (layer && layer_generation == view.generation()) {
         a.mask = &layer->mask;
         a.mask_scale = layer_scale;
+    } else if (layer && !layer_failed) {
+        // The last layout's, stretched onto this one while its own is drawn.
+        a.mask = &layer->mask;
+        a.mask_scale = layer_scale;
+        a.mask_maps = std::pair{layer_x, layer_y};
     } else if (layer_failed) {
         a.notice = "The data could not be drawn: out of memory";
     }
@@ -362,7 +368,6 @@ void GraphControl::State::start_layer(int scale)
         if (job->generation != view.generation() || job->scale != scale) job->stop = true;
         return;
     }
-    layer.reset();  // the old one's memory is free before the new one takes its own
     job = std::make_unique<LayerJob>();
     job->owner = this;
     job->generation = view.generation();
@@ -400,6 +405,8 @@ void GraphControl::State::layer_done()
     } else if (current && done->layer) {
         layer_generation = done->generation;
         layer_scale = done->scale;
+        layer_x = done->scene.x_map;
+        layer_y = done->scene.y_map;
         apply(view.take_marks(done->generation, std::move(done->layer->marks)));
         layer = std::move(done->layer);
     }
@@ -429,7 +436,7 @@ Picture GraphControl::State::picture() const
                 std::optional<plot::Marks> marks;
                 std::optional<plot::Layer> drawn;
                 if (plot::rasterised(view.index())) {
-                    if (bitmap && a.mask == nullptr) {
+                    if (bitmap && (a.mask == nullptr || a.mask_maps)) {
                         // Not drawn yet: drawn now, while the user waits for the copy.
                         const std::atomic<bool> never{false};
                         try {
@@ -440,12 +447,15 @@ Picture GraphControl::State::picture() const
                         if (drawn) {
                             a.mask = &drawn->mask;
                             a.mask_scale = scale;
+                            a.mask_maps.reset();
                             a.notice.clear();
                         }
                     } else if (!bitmap) {
                         // A document gets the curve as paths, reduced as on the screen.
                         marks.emplace(plot::mark_all(view.index(), view.scene()));
-                        a = CurveArt{&view.index(), &*marks, nullptr, 1, 1, {}};
+                        a = CurveArt{};
+                        a.index = &view.index();
+                        a.marks = &*marks;
                     }
                 }
                 paint_scene(cr, layout, view.scene(), colours, a);
