@@ -436,7 +436,15 @@ Picture GraphControl::State::picture() const
                 std::optional<plot::Marks> marks;
                 std::optional<plot::Layer> drawn;
                 if (plot::rasterised(view.index())) {
-                    if (bitmap && (a.mask == nullptr || a.mask_maps)) {
+                    // A document gets the curve as paths, reduced as on the screen, where
+                    // the series runs in order; in no order it would hold every segment,
+                    // and gets the screen's raster of the curve instead, as a bitmap does.
+                    if (!bitmap && plot::mostly_ordered(view.index())) {
+                        marks.emplace(plot::mark_all(view.index(), view.scene()));
+                        a = CurveArt{};
+                        a.index = &view.index();
+                        a.marks = &*marks;
+                    } else if (a.mask == nullptr || a.mask_maps) {
                         // Not drawn yet: drawn now, while the user waits for the copy.
                         const std::atomic<bool> never{false};
                         try {
@@ -450,12 +458,6 @@ Picture GraphControl::State::picture() const
                             a.mask_maps.reset();
                             a.notice.clear();
                         }
-                    } else if (!bitmap) {
-                        // A document gets the curve as paths, reduced as on the screen.
-                        marks.emplace(plot::mark_all(view.index(), view.scene()));
-                        a = CurveArt{};
-                        a.index = &view.index();
-                        a.marks = &*marks;
                     }
                 }
                 paint_scene(cr, layout, view.scene(), colours, a);

@@ -190,6 +190,13 @@ SeriesIndex::SeriesIndex(const Series& series) : series_(series)
     ranges_ = r.value_or(Ranges{{0, 1}, {0, 1}});
 }
 
+bool mostly_ordered(const SeriesIndex& index)
+{
+    std::size_t in_stretches = 0;
+    for (const Stretch& st : index.stretches()) in_stretches += st.end - st.begin;
+    return in_stretches >= index.size() - index.size() / 10;
+}
+
 bool trace_curve(const SeriesIndex& index, const Scene& scene, double scale, Reduction reduction, std::size_t from,
                  std::size_t to, CurveSink& sink, const std::atomic<bool>* stop)
 {

@@ -52,6 +52,10 @@ private:
     std::vector<Stretch> stretches_;
 };
 
+// Whether nine in ten samples or more lie in the index's stretches: then the reduced curve
+// is a few points per column, however long the series.
+bool mostly_ordered(const SeriesIndex& index);
+
 // Receives the traced curve: polylines in logical pixels, each begun with begin().
 class CurveSink {
 public:
