@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: MIT
+"""extreme_popup.exe (tests/hardening/extreme_popup.cpp) under wine with a million samples,
+in order and shuffled: series that long are rasterised on a worker thread, which the
+window waits for with the frame alone. Each case shows its curve, and Escape ends it with
+status 0 and nothing on stderr."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import graph_image  # noqa: E402
+from wine_case import WINE, WineCase  # noqa: E402
+from xsession import wait_for  # noqa: E402
+
+EXTREME_POPUP = os.environ.get("EXTREME_POPUP", "build/windows/tests/hardening/extreme_popup.exe")
+CASES = ("a million points", "a million points, shuffled")
+# Blue pixels once the curve is there: the frame alone has none, the sorted parabola's
+# curve and dots some thousands, the shuffled one's segments most of the plot.
+CURVE_SHOWN = 2000
+
+
+class WineExtremeTest(WineCase):
+    def command(self, *args):
+        return [WINE, EXTREME_POPUP, *args]
+
+    def test_long_series_show_their_curve_and_dismiss_with_zero(self):
+        for case in CASES:
+            with self.subTest(case=case):
+                start = time.monotonic()
+                proc = self.x.start(self.command(case), env=self.wine_env)
+                self.procs.append(proc)
+                window = self.x.find_window("extreme", timeout=self.window_timeout, proc=proc)
+                path = os.path.join(self.shots, case.replace(" ", "-").replace(",", "") + ".png")
+                wait_for(lambda: len(graph_image.curve_pixels(graph_image.load(self.x.screenshot(window, path))))
+                         > CURVE_SHOWN, 60, f"the curve never showed ({path})")
+                shown = time.monotonic() - start
+                self.x.key(window, "Escape")
+                self.assert_ended_cleanly(proc)
+                print(f"{case}: curve shown {shown:.2f} s after launch")
+
+
+if __name__ == "__main__":
+    unittest.main()
