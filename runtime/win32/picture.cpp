@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -46,14 +47,18 @@ std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
         art.mask = &layer->mask;
     } else {
         const std::atomic<bool> never{false};
+        std::string why = "out of memory";
         try {
             drawn = plot::draw_layer(index, popup.view.scene(), scale, plot::layer_threads(index.size()), never);
         } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            why = e.what();
         }
+        // Without it the copy says, where the curve would be, why it is not there.
         if (drawn)
             art.mask = &drawn->mask;
         else
-            art.notice = "The data could not be drawn: out of memory";
+            art.notice = "The data could not be drawn: " + why;
     }
     return popup.painter.picture(popup.view.scene(), scale, popup.colours, art);
 }
