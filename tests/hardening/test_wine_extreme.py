@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """extreme_popup.exe (tests/hardening/extreme_popup.cpp) under wine with a million samples,
 in order and shuffled: series that long are rasterised on a worker thread, which the
-window waits for with the frame alone. Each case shows its curve, and Escape ends it with
-status 0 and nothing on stderr."""
+window waits for with the frame alone. Each case shows its curve, zooms to a new one, and
+Escape ends it with status 0 and nothing on stderr, with a frame still being drawn too."""
 import os
 import sys
 import time
@@ -24,16 +24,40 @@ class WineExtremeTest(WineCase):
     def command(self, *args):
         return [WINE, EXTREME_POPUP, *args]
 
+    def curve_shown(self, window, path):
+        return len(graph_image.curve_pixels(graph_image.load(self.x.screenshot(window, path)))) > CURVE_SHOWN
+
+    def start_case(self, case):
+        proc = self.x.start(self.command(case), env=self.wine_env)
+        self.procs.append(proc)
+        return proc, self.x.find_window("extreme", timeout=self.window_timeout, proc=proc)
+
+    def test_zoom_draws_anew_and_escape_ends_a_frame_in_progress(self):
+        proc, window = self.start_case("a million points, shuffled")
+        first = os.path.join(self.shots, "zoom-first.png")
+        wait_for(lambda: self.curve_shown(window, first), 60, f"the curve never showed ({first})")
+        before = graph_image.load(first).tobytes()
+        # Three notches over the plot: the axes change, and the curve comes back once the
+        # new frame is drawn.
+        for _ in range(3):
+            self.x.click(window, 300, 200, button=4)
+        zoomed = os.path.join(self.shots, "zoom-zoomed.png")
+
+        def drawn_anew():
+            return self.curve_shown(window, zoomed) and graph_image.load(zoomed).tobytes() != before
+        wait_for(drawn_anew, 60, f"the zoomed view never showed its curve ({zoomed})")
+        # Out again and away at once: the window goes while its frame is drawn.
+        self.x.click(window, 300, 200, button=5)
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_long_series_show_their_curve_and_dismiss_with_zero(self):
         for case in CASES:
             with self.subTest(case=case):
                 start = time.monotonic()
-                proc = self.x.start(self.command(case), env=self.wine_env)
-                self.procs.append(proc)
-                window = self.x.find_window("extreme", timeout=self.window_timeout, proc=proc)
+                proc, window = self.start_case(case)
                 path = os.path.join(self.shots, case.replace(" ", "-").replace(",", "") + ".png")
-                wait_for(lambda: len(graph_image.curve_pixels(graph_image.load(self.x.screenshot(window, path))))
-                         > CURVE_SHOWN, 60, f"the curve never showed ({path})")
+                wait_for(lambda: self.curve_shown(window, path), 60, f"the curve never showed ({path})")
                 shown = time.monotonic() - start
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
