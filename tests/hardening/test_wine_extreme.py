@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 """extreme_popup.exe (tests/hardening/extreme_popup.cpp) under wine with a million samples,
 in order and shuffled: series that long are rasterised on a worker thread, which the
-window waits for with the frame alone. Each case shows its curve, zooms to a new one, and
+window waits for with the frame alone. Each case shows its curve, copies it with
+Ctrl+Shift+C (drawn there and then when the window's is not ready), zooms to a new one, and
 Escape ends it with status 0 and nothing on stderr, with a frame still being drawn too."""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -51,12 +53,26 @@ class WineExtremeTest(WineCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
-    def test_long_series_show_their_curve_and_dismiss_with_zero(self):
+    def clipboard(self, target):
+        argv = ["xclip", "-o", "-selection", "clipboard", "-t", target]
+        return subprocess.run(argv, env=self.x.env, capture_output=True, timeout=30).stdout
+
+    def test_long_series_show_and_copy_their_curve_and_dismiss_with_zero(self):
         for case in CASES:
             with self.subTest(case=case):
+                subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.x.env, timeout=30)
                 start = time.monotonic()
                 proc, window = self.start_case(case)
-                path = os.path.join(self.shots, case.replace(" ", "-").replace(",", "") + ".png")
+                name = case.replace(" ", "-").replace(",", "")
+                # At once: the window's own frame may still be on its way.
+                self.x.key(window, "ctrl+shift+c")
+                copied = wait_for(lambda: self.clipboard("image/bmp"), 30, "no picture on the clipboard")
+                copy = os.path.join(self.shots, name + "-copied.bmp")
+                with open(copy, "wb") as f:
+                    f.write(copied)
+                self.assertGreater(len(graph_image.curve_pixels(graph_image.load(copy))), CURVE_SHOWN,
+                                   f"no curve in the copy ({copy})")
+                path = os.path.join(self.shots, name + ".png")
                 wait_for(lambda: self.curve_shown(window, path), 60, f"the curve never showed ({path})")
                 shown = time.monotonic() - start
                 self.x.key(window, "Escape")
