@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // GDI+ painter: measures labels with MeasureString for the plotting core, draws the scene
-// it laid out into a kept bitmap and the overlay over a copy of it. The core works in logical pixels; the Graphics is
-// scaled by the window's DPI / 96, so pens, text and positions grow with it.
+// it laid out into a kept bitmap and the overlay over a copy of it. The core works in
+// logical pixels; the Graphics is scaled by the window's DPI / 96, so pens, text and
+// positions grow with it. A long series' curve comes as a coverage mask in device pixels,
+// drawn 1:1 as a premultiplied ARGB bitmap in the curve's colour.
 #include "gdiplus_painter.h"
 
 #include <windows.h>
@@ -9,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -80,49 +84,158 @@ gp::PointF point(plot::Point p)
     return gp::PointF(static_cast<gp::REAL>(p.x), static_cast<gp::REAL>(p.y));
 }
 
-void stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments, plot::Rgb c, double width,
-                     gp::LineCap cap)
+// The first failure of a run of drawing calls, or Ok.
+class FirstFailure {
+public:
+    void operator+=(gp::Status status)
+    {
+        if (status_ == gp::Ok) status_ = status;
+    }
+    gp::Status status() const { return status_; }
+
+private:
+    gp::Status status_ = gp::Ok;
+};
+
+gp::Status stroke_segments(gp::Graphics& g, const std::vector<plot::Segment>& segments, plot::Rgb c, double width,
+                           gp::LineCap cap)
 {
+    FirstFailure outcome;
     gp::Pen pen(colour(c), static_cast<gp::REAL>(width));
+    outcome += pen.GetLastStatus();
     pen.SetLineCap(cap, cap, gp::DashCapFlat);
-    for (const plot::Segment& s : segments) g.DrawLine(&pen, point(s.a), point(s.b));
+    for (const plot::Segment& s : segments) outcome += g.DrawLine(&pen, point(s.a), point(s.b));
+    return outcome.status();
 }
 
-void draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, const plot::Palette& colours)
+// Draws traced polylines with DrawLines a batch at a time: GDI+ widens a whole polyline
+// into one path before it fills it, which for millions of points would be far too much.
+// A batch goes on from the last point of the one before, so the line is unbroken.
+class DrawnCurve final : public plot::CurveSink {
+public:
+    DrawnCurve(gp::Graphics& g, const gp::Pen& pen) : g_(g), pen_(pen) { points_.reserve(kBatch); }
+    void begin(plot::Point at) override
+    {
+        finish();
+        points_.push_back(point(at));
+    }
+    void to(plot::Point at) override
+    {
+        if (points_.size() >= kBatch) {
+            const gp::PointF last = points_.back();
+            finish();
+            points_.push_back(last);
+        }
+        points_.push_back(point(at));
+    }
+    // A polyline of one point is no line: a lone sample is its marker alone.
+    void finish()
+    {
+        if (points_.size() >= 2) outcome_ += g_.DrawLines(&pen_, points_.data(), static_cast<INT>(points_.size()));
+        points_.clear();
+    }
+    gp::Status status() const { return outcome_.status(); }
+
+private:
+    static constexpr std::size_t kBatch = 4096;
+    gp::Graphics& g_;
+    const gp::Pen& pen_;
+    std::vector<gp::PointF> points_;
+    FirstFailure outcome_;
+};
+
+// The mask in the curve's colour, its coverage as alpha, premultiplied as GDI+ keeps it.
+gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c)
+{
+    const int width = mask.width(), height = mask.height();
+    if (width <= 0 || height <= 0) return gp::Ok;
+    std::vector<std::uint32_t> pixels;
+    try {
+        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return gp::OutOfMemory;
+    }
+    const auto times = [](unsigned channel, unsigned coverage) { return (channel * coverage + 127) / 255; };
+    std::uint32_t* out = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, ++out) {
+            const unsigned a = mask.at(x, y);
+            // 0xAARRGGBB, which is B, G, R, A in memory.
+            *out = a == 0 ? 0
+                          : (std::uint32_t{a} << 24) | (times(c.GetR(), a) << 16) | (times(c.GetG(), a) << 8) |
+                                times(c.GetB(), a);
+        }
+    }
+    gp::Bitmap bitmap(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()));
+    if (bitmap.GetLastStatus() != gp::Ok) return bitmap.GetLastStatus();
+    // One bitmap pixel to one device pixel, whatever the scale of the rest.
+    const gp::GraphicsState state = g.Save();
+    g.ResetTransform();
+    g.SetCompositingMode(gp::CompositingModeSourceOver);
+    g.SetInterpolationMode(gp::InterpolationModeNearestNeighbor);
+    g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
+    const gp::Status status = g.DrawImage(&bitmap, gp::Rect(0, 0, width, height), 0, 0, width, height, gp::UnitPixel);
+    g.Restore(state);
+    return status;
+}
+
+gp::Status draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font* font, const plot::Palette& colours,
+                      const CurveArt& art, const plot::MeasureText& measure)
 {
     using namespace plot::style;
-    g.Clear(colour(colours.background));
+    FirstFailure outcome;
+    outcome += g.Clear(colour(colours.background));
     // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
     g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
     g.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     g.SetTextRenderingHint(gp::TextRenderingHintAntiAlias);
 
-    stroke_segments(g, scene.grid, colours.grid, kGridWidth, gp::LineCapFlat);
-    stroke_segments(g, scene.axis_lines, colours.axis, kAxisWidth, gp::LineCapSquare);
+    outcome += stroke_segments(g, scene.grid, colours.grid, kGridWidth, gp::LineCapFlat);
+    outcome += stroke_segments(g, scene.axis_lines, colours.axis, kAxisWidth, gp::LineCapSquare);
 
-    // The core lists runs of two or more samples only; a lone sample is its marker below.
-    gp::Pen curve_pen(colour(colours.curve), static_cast<gp::REAL>(kCurveWidth));
-    curve_pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
-    curve_pen.SetLineJoin(gp::LineJoinRound);
-    std::vector<gp::PointF> points;
-    for (const auto& curve : scene.curves) {
-        points.clear();
-        for (const plot::Point& p : curve) points.push_back(point(p));
-        g.DrawLines(&curve_pen, points.data(), static_cast<INT>(points.size()));
-    }
-    gp::SolidBrush marker_brush(colour(colours.curve));
-    const auto diameter = static_cast<gp::REAL>(2 * kMarkerRadius);
-    for (const plot::Point& at : plot::marker_dots(scene)) {
-        g.FillEllipse(&marker_brush, static_cast<gp::REAL>(at.x - kMarkerRadius),
-                      static_cast<gp::REAL>(at.y - kMarkerRadius), diameter, diameter);
+    if (art.mask != nullptr) {
+        outcome += draw_mask(g, *art.mask, colour(colours.curve));
+    } else if (art.index != nullptr) {
+        gp::Pen curve_pen(colour(colours.curve), static_cast<gp::REAL>(kCurveWidth));
+        outcome += curve_pen.GetLastStatus();
+        curve_pen.SetLineCap(gp::LineCapRound, gp::LineCapRound, gp::DashCapRound);
+        curve_pen.SetLineJoin(gp::LineJoinRound);
+        DrawnCurve curve(g, curve_pen);
+        plot::trace_curve(*art.index, scene, art.scale, plot::Reduction::per_column, curve);
+        curve.finish();
+        outcome += curve.status();
+        if (art.marks != nullptr) {
+            gp::SolidBrush marker_brush(colour(colours.curve));
+            const auto diameter = static_cast<gp::REAL>(2 * kMarkerRadius);
+            for (const plot::Point& at : art.marks->dots()) {
+                outcome += g.FillEllipse(&marker_brush, static_cast<gp::REAL>(at.x - kMarkerRadius),
+                                         static_cast<gp::REAL>(at.y - kMarkerRadius), diameter, diameter);
+            }
+        }
     }
 
-    if (font == nullptr) return;
+    if (font == nullptr) return outcome.status();
     gp::SolidBrush text_brush(colour(colours.text));
-    for (const plot::Label& label : scene.labels) {
+    const auto show = [&](const plot::Label& label) {
         const std::wstring text = widen(label.text);
-        g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
-                     gp::StringFormat::GenericTypographic(), &text_brush);
+        outcome += g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
+                                gp::StringFormat::GenericTypographic(), &text_brush);
+    };
+    for (const plot::Label& label : scene.labels) show(label);
+    if (!art.notice.empty()) show(plot::plot_notice(scene, art.notice, measure));
+    return outcome.status();
+}
+
+std::string status_text(gp::Status status)
+{
+    switch (status) {
+    case gp::OutOfMemory: return "out of memory";
+    case gp::InvalidParameter: return "an invalid parameter";
+    case gp::GenericError: return "a generic error";
+    case gp::ObjectBusy: return "an object in use";
+    case gp::NotImplemented: return "not implemented";
+    case gp::Win32Error: return "a system error";
+    default: return "GDI+ status " + std::to_string(static_cast<int>(status));
     }
 }
 
@@ -251,14 +364,37 @@ plot::MeasureText GdiplusPainter::measure() const
     };
 }
 
+// The scene with `art`'s curve; when GDI+ fails on the way, the frame alone with a line
+// that says so, and one line on stderr.
+void GdiplusPainter::draw_picture(gp::Graphics& g, const plot::Scene& scene, double scale,
+                                  const plot::Palette& colours, const CurveArt& art) const
+{
+    g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+    const gp::Status status = draw_scene(g, scene, font_->font.get(), colours, art, measure());
+    if (status == gp::Ok) return;
+    report("cannot draw the graph: " + status_text(status));
+    CurveArt failed;
+    failed.notice = "The graph could not be drawn: " + status_text(status);
+    g.ResetTransform();
+    g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+    draw_scene(g, scene, font_->font.get(), colours, failed, measure());
+}
+
+bool GdiplusPainter::has_picture(int width, int height, double scale, const plot::Palette& colours) const
+{
+    return kept_ != nullptr && drawn_ == Drawn{width, height, scale, colours, true};
+}
+
 void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const plot::View& view,
-                           const plot::Palette& colours, bool focus)
+                           const plot::Palette& colours, bool focus, const CurveArt& art)
 {
     const int buffer_width = std::max(1, width);
     const int buffer_height = std::max(1, height);
     const Drawn wanted{width, height, scale, colours, true};
     if (kept_ == nullptr || wanted != drawn_) {
         if (kept_ == nullptr || !kept_->fits(buffer_width, buffer_height)) {
+            kept_.reset();
+            frame_.reset();
             kept_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
             frame_ = std::make_unique<Buffer>(dc, buffer_width, buffer_height);
         }
@@ -266,11 +402,29 @@ void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const pl
             kept_.reset();
             frame_.reset();
             drawn_ = {};
+            // No bitmap to keep the picture in: the frame straight on the window, saying so.
+            report("cannot draw the graph: no memory for its bitmaps");
+            gp::Graphics g(dc);
+            CurveArt failed;
+            failed.notice = "The graph could not be drawn: out of memory";
+            g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
+            draw_scene(g, view.scene(), font_->font.get(), colours, failed, measure());
             return;
         }
-        gp::Graphics g(kept_->dc());
-        g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
-        draw_scene(g, view.scene(), font_->font.get(), colours);
+        {
+            gp::Graphics g(kept_->dc());
+            if (g.GetLastStatus() == gp::Ok) {
+                draw_picture(g, view.scene(), scale, colours, art);
+            } else {
+                // No GDI+ on the bitmap at all: its background at least, never a black window.
+                report("cannot draw the graph: " + status_text(g.GetLastStatus()));
+                const COLORREF background = colour(colours.background).ToCOLORREF();
+                const HBRUSH brush = ::CreateSolidBrush(background);
+                const RECT all{0, 0, buffer_width, buffer_height};
+                ::FillRect(kept_->dc(), &all, brush != nullptr ? brush : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+                if (brush != nullptr) ::DeleteObject(brush);
+            }
+        }
         drawn_ = wanted;
     }
     ::BitBlt(frame_->dc(), 0, 0, buffer_width, buffer_height, kept_->dc(), 0, 0, SRCCOPY);
@@ -284,15 +438,15 @@ void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const pl
 }
 
 std::unique_ptr<gp::Bitmap> GdiplusPainter::picture(const plot::Scene& scene, double scale,
-                                                    const plot::Palette& colours) const
+                                                    const plot::Palette& colours, const CurveArt& art) const
 {
     const int width = std::max(1, static_cast<int>(std::lround(scene.area.width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(scene.area.height * scale)));
     auto bitmap = std::make_unique<gp::Bitmap>(width, height, PixelFormat32bppRGB);
     if (bitmap->GetLastStatus() != gp::Ok) return nullptr;
     gp::Graphics g(bitmap.get());
-    g.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
-    draw_scene(g, scene, font_->font.get(), colours);
+    if (g.GetLastStatus() != gp::Ok) return nullptr;
+    draw_picture(g, scene, scale, colours, art);
     return bitmap;
 }
 

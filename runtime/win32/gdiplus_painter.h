@@ -3,8 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "plot/colours.h"
+#include "plot/coverage.h"
+#include "plot/curve.h"
+#include "plot/marks.h"
 #include "plot/scene.h"
 #include "plot/view.h"
 
@@ -23,6 +27,15 @@ namespace backend {
 // curve, and nothing of the graph's own, as Windows' own controls do.
 plot::Palette system_palette();
 
+// What a scene's curve and markers are drawn from.
+struct CurveArt {
+    const plot::SeriesIndex* index = nullptr;  // the series, for tracing its curve as lines
+    const plot::Marks* marks = nullptr;        // its dots, with the lines
+    const plot::Coverage* mask = nullptr;      // or the run-time's raster of both, in device pixels
+    double scale = 1;    // device pixels per logical pixel, for the curve's reduction
+    std::string notice;  // a line in the middle of the plot, when the curve is not all there
+};
+
 // Paints the graph of one window. It picks the label font once, when it is made, since
 // looking a font family up by name walks the system's fonts. GDI+ must be running for
 // as long as a painter exists.
@@ -39,22 +52,27 @@ public:
 
     // Draws the view's scene over `width` x `height` device pixels of `dc`, at `scale`
     // device pixels per logical pixel, with the view's ring and rubber band over it and a
-    // focus rectangle if `focus` is set. The scene is drawn once into a kept bitmap, and
-    // again only after drop_picture() or when the size, scale or colours change; each
-    // paint copies that bitmap into a back buffer, draws the overlay there and copies the
-    // buffer to `dc` in one go.
+    // focus rectangle if `focus` is set. The scene is drawn once into a kept bitmap, with
+    // its curve from `art`, and again only after drop_picture() or when the size, scale or
+    // colours change; each paint copies that bitmap into a back buffer, draws the overlay
+    // there and copies the buffer to `dc` in one go.
     void paint(HDC__* dc, int width, int height, double scale, const plot::View& view, const plot::Palette& colours,
-               bool focus);
-    // The scene was laid out anew (a new view): the kept bitmap no longer shows it.
+               bool focus, const CurveArt& art);
+    // Whether paint() with these would only copy the kept bitmap, and so not look at its art.
+    bool has_picture(int width, int height, double scale, const plot::Palette& colours) const;
+    // The scene was laid out anew (a new view), or its curve is ready: the kept bitmap no
+    // longer shows it.
     void drop_picture() { drawn_.valid = false; }
 
     // The scene alone, at `scale`, as a bitmap of its own: for the clipboard and for files.
-    std::unique_ptr<Gdiplus::Bitmap> picture(const plot::Scene& scene, double scale,
-                                             const plot::Palette& colours) const;
+    std::unique_ptr<Gdiplus::Bitmap> picture(const plot::Scene& scene, double scale, const plot::Palette& colours,
+                                             const CurveArt& art) const;
 
 private:
     struct Font;
     class Buffer;
+    void draw_picture(Gdiplus::Graphics& g, const plot::Scene& scene, double scale, const plot::Palette& colours,
+                      const CurveArt& art) const;
     // What the kept bitmap shows.
     struct Drawn {
         int width = 0;

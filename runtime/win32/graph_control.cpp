@@ -6,10 +6,17 @@
 #include <windowsx.h>
 
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
+#include "backend.h"
 #include "picture.h"
+#include "plot/coverage.h"
 #include "plot/view.h"
 #include "popup.h"
 #include "utf.h"
@@ -121,9 +128,85 @@ void run(Popup& popup, const plot::Outcome& outcome)
     }
 }
 
+// Starts drawing the current layout's layer at `scale` on a worker thread. One job at a
+// time: a stale one is told to stop, and its end starts the next.
+void start_layer(Popup& popup, double scale)
+{
+    if (popup.job) {
+        if (popup.job->generation != popup.view.generation() || popup.job->scale != scale) popup.job->stop = true;
+        return;
+    }
+    popup.layer.reset();  // the old one's memory is free before the new one takes its own
+    auto job = std::make_shared<LayerJob>();
+    job->generation = popup.view.generation();
+    job->scale = scale;
+    job->scene = popup.view.scene();
+    const plot::SeriesIndex* index = &popup.view.index();
+    LayerJob* j = job.get();  // the popup holds the job until it has joined the worker
+    const HWND graph = popup.graph;
+    try {
+        job->worker = std::thread([index, j, graph] {
+            try {
+                j->layer = plot::draw_layer(*index, j->scene, j->scale, plot::layer_threads(index->size()), j->stop);
+            } catch (const std::bad_alloc&) {
+                j->failure = "out of memory";
+            } catch (const std::exception& e) {
+                j->failure = e.what();
+            }
+            j->done = true;
+            ::PostMessageW(graph, kLayerDone, 0, 0);
+        });
+    } catch (const std::system_error& e) {
+        report(std::string("cannot draw the graph: ") + e.what());
+        popup.layer_failure = "no thread to draw it on";
+        return;
+    }
+    popup.job = std::move(job);
+}
+
+// The worker is done: its layer is taken if it is still wanted, and the picture, which
+// showed the frame alone or is stale, is made again (with a new job if need be).
+void layer_done(Popup& popup)
+{
+    if (!popup.job || !popup.job->done) return;  // a stopped job's message, or an early one
+    const std::shared_ptr<LayerJob> done = std::move(popup.job);
+    done->worker.join();
+    if (!done->failure.empty()) {
+        report("cannot draw the graph's " + std::to_string(popup.view.index().size()) + " points: " + done->failure);
+        popup.layer_failure = done->failure;
+    } else if (done->layer && done->generation == popup.view.generation()) {
+        popup.layer_generation = done->generation;
+        popup.layer_scale = done->scale;
+        apply(popup, popup.view.take_marks(done->generation, std::move(done->layer->marks)));
+        popup.layer = std::move(done->layer);
+    }
+    popup.painter.drop_picture();
+    ::InvalidateRect(popup.graph, nullptr, FALSE);
+}
+
+// What the picture's curve is drawn from: a short series traced as lines, a long one's
+// layer once it is drawn; until then the frame alone, and a job is drawing the layer.
+CurveArt curve_art(Popup& popup, double scale)
+{
+    CurveArt art;
+    art.scale = scale;
+    if (!plot::rasterised(popup.view.index())) {
+        art.index = &popup.view.index();
+        art.marks = popup.view.marks();
+    } else if (!popup.layer_failure.empty()) {
+        art.notice = "The data could not be drawn: " + popup.layer_failure;
+    } else if (const plot::Layer* layer = current_layer(popup, scale)) {
+        art.mask = &layer->mask;
+    } else {
+        start_layer(popup, scale);
+    }
+    return art;
+}
+
 void paint_graph(Popup& popup)
 {
     flush_wheel(popup);
+    layer_done(popup);  // in case its message was lost
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(popup.graph, &ps);
     RECT client;
@@ -131,8 +214,15 @@ void paint_graph(Popup& popup)
     // Focus rectangles only once the keyboard has been used, as Windows' own controls do.
     const bool focus = ::GetFocus() == popup.graph &&
                        (::SendMessageW(popup.graph, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
-    if (popup.view.laid_out())
-        popup.painter.paint(dc, client.right, client.bottom, scale_of(popup), popup.view, popup.colours, focus);
+    const double scale = scale_of(popup);
+    if (popup.view.laid_out()) {
+        // The kept picture is copied as it is when it still shows the view: a focus change
+        // or a new ring repaints the overlay alone.
+        CurveArt art;
+        if (!popup.painter.has_picture(client.right, client.bottom, scale, popup.colours))
+            art = curve_art(popup, scale);
+        popup.painter.paint(dc, client.right, client.bottom, scale, popup.view, popup.colours, focus, art);
+    }
     ::EndPaint(popup.graph, &ps);
 }
 
@@ -154,6 +244,12 @@ void release(Popup& popup, plot::Button button, LPARAM lparam)
 }
 
 }  // namespace
+
+const plot::Layer* current_layer(const Popup& popup, double scale)
+{
+    if (!popup.layer || popup.layer_generation != popup.view.generation() || popup.layer_scale != scale) return nullptr;
+    return &*popup.layer;
+}
 
 LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -245,8 +341,16 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         if (!popup->annotation)
             popup->annotation.emplace(window, popup->accessible_name, popup->accessible_description);
         break;
+    case kLayerDone:
+        layer_done(*popup);
+        return 0;
     case WM_DESTROY:
         if (popup->annotation) popup->annotation->clear();
+        // The worker posts to this window: it is done before the window is gone.
+        if (popup->job) {
+            popup->job->stop_and_join();
+            popup->job.reset();
+        }
         break;
     default:
         break;

@@ -6,12 +6,17 @@
 #include <gdiplus.h>
 #include <shobjidl.h>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "graph_control.h"
+#include "plot/coverage.h"
 #include "plot/svg.h"
 #include "plot/view.h"
 #include "popup.h"
@@ -24,6 +29,38 @@ namespace {
 double scale_of(const Popup& popup)
 {
     return static_cast<double>(popup.dpi) / kDefaultDpi;
+}
+
+// The graph as a bitmap at the screen's scale. A long series' curve is the layer on the
+// screen, or when that is not drawn yet, one drawn now while the user waits for the copy.
+std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
+{
+    const double scale = scale_of(popup);
+    const plot::SeriesIndex& index = popup.view.index();
+    CurveArt art;
+    art.scale = scale;
+    std::optional<plot::Layer> drawn;
+    if (!plot::rasterised(index)) {
+        art.index = &index;
+        art.marks = popup.view.marks();
+    } else if (const plot::Layer* layer = current_layer(popup, scale)) {
+        art.mask = &layer->mask;
+    } else {
+        const std::atomic<bool> never{false};
+        std::string why = "out of memory";
+        try {
+            drawn = plot::draw_layer(index, popup.view.scene(), scale, plot::layer_threads(index.size()), never);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        // Without it the copy says, where the curve would be, why it is not there.
+        if (drawn)
+            art.mask = &drawn->mask;
+        else
+            art.notice = "The data could not be drawn: " + why;
+    }
+    return popup.painter.picture(popup.view.scene(), scale, popup.colours, art);
 }
 
 // Moveable global memory holding `size` bytes from `fill`, as SetClipboardData takes it.
@@ -127,10 +164,10 @@ std::wstring write_picture(Popup& popup, const std::wstring& path, plot::FileTyp
         return L"The folder cannot be written to.";
     bool ok = false;
     if (type == plot::FileType::svg) {
-        ok = write_all(temporary, plot::svg_document(popup.view.scene(), popup.colours));
+        ok = write_all(temporary, plot::svg_document(popup.view.index(), popup.view.scene(), popup.colours));
     } else {
         CLSID png{};
-        const auto bitmap = popup.painter.picture(popup.view.scene(), scale_of(popup), popup.colours);
+        const auto bitmap = picture_of(popup);
         ok = bitmap != nullptr && png_encoder(png) && bitmap->Save(temporary, &png, nullptr) == gp::Ok;
     }
     if (ok && ::MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
@@ -173,7 +210,7 @@ std::optional<std::wstring> ask_for_name(HWND owner, const std::wstring& propose
 void copy_to_clipboard(Popup& popup, bool with_data)
 {
     HGLOBAL text = with_data ? text_global(plot::data_table(*popup.series)) : nullptr;
-    const auto bitmap = popup.painter.picture(popup.view.scene(), scale_of(popup), popup.colours);
+    const auto bitmap = picture_of(popup);
     HGLOBAL image = bitmap != nullptr ? dib_global(*bitmap) : nullptr;
     if (::OpenClipboard(popup.graph)) {
         ::EmptyClipboard();

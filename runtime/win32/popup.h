@@ -5,22 +5,52 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "accessibility.h"
 #include "dpi.h"
 #include "gdi_object.h"
 #include "gdiplus_painter.h"
+#include "plot/coverage.h"
 #include "plot/series.h"
 #include "plot/view.h"
 
 namespace backend {
 
+// A long series' frame being drawn on a worker thread (graph_control.cpp). The worker
+// touches no window: when done it sets `done` and posts kLayerDone to the graph, whose
+// thread joins it and takes the layer if it is still wanted.
+struct LayerJob {
+    std::uint64_t generation = 0;
+    double scale = 1;
+    plot::Scene scene;  // the layout it draws, copied: the view may lay out anew meanwhile
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::optional<plot::Layer> layer;  // nothing when stopped or failed
+    std::string failure;               // why it failed, when it did
+    std::thread worker;
+
+    void stop_and_join()
+    {
+        stop = true;
+        if (worker.joinable()) worker.join();
+    }
+};
+
 // The top-level window, and in it the graph, the readout line and OK.
 struct Popup {
     Popup(const plot::Series& s, std::string_view t) : series(&s), title(t), view(s, painter.measure()) {}
+    // The window is normally gone by now, and its worker with it.
+    ~Popup()
+    {
+        if (job) job->stop_and_join();
+    }
     Popup(const Popup&) = delete;
     Popup& operator=(const Popup&) = delete;
 
@@ -46,6 +76,13 @@ struct Popup {
     plot::Point wheel_at{0, 0};
     plot::Modifiers wheel_mods{};
     bool tracking_leave = false;        // WM_MOUSELEAVE has been asked for
+    // For a long series (plot::rasterised): the frame's layer once drawn, what it was drawn
+    // for, and the one job drawing one.
+    std::optional<plot::Layer> layer;
+    std::uint64_t layer_generation = 0;
+    double layer_scale = 0;
+    std::string layer_failure;  // why the data could not be drawn; sticks, the frame says so
+    std::shared_ptr<LayerJob> job;
     bool dismissed = false;
     bool destroyed = false;
 };
