@@ -64,18 +64,6 @@ private:
     plot::Point last_{0, 0};
 };
 
-// Along one axis, the pixel of the new map at which the old map had its pixel p: a * p + b.
-// Nothing when the two are too far apart for a stretched picture to mean anything.
-std::optional<std::pair<double, double>> restretch(const plot::Mapping& from, const plot::Mapping& to)
-{
-    const double data_per_pixel = (from.data_hi / 2 - from.data_lo / 2) / (from.pixel_hi - from.pixel_lo);
-    const double pixels_per_data = (to.pixel_hi - to.pixel_lo) / (to.data_hi / 2 - to.data_lo / 2);
-    const double a = data_per_pixel * pixels_per_data;
-    const double b = to.data_to_pixel(from.pixel_to_data(0));
-    if (!std::isfinite(a) || !std::isfinite(b) || std::abs(a) < 1e-3 || std::abs(a) > 1e3) return std::nullopt;
-    return std::pair{a, b};
-}
-
 void show_label(cairo_t* cr, PangoLayout* layout, const plot::Label& label)
 {
     pango_layout_set_text(layout, label.text.data(), static_cast<int>(label.text.size()));
@@ -146,8 +134,8 @@ void paint_scene(cairo_t* cr, PangoLayout* layout, const plot::Scene& scene, con
         if (!art.mask_maps) {
             cairo_mask_surface(cr, mask, 0, 0);
         } else {
-            const auto x = restretch(art.mask_maps->first, scene.x_map);
-            const auto y = restretch(art.mask_maps->second, scene.y_map);
+            const auto x = plot::restretch(art.mask_maps->first, scene.x_map);
+            const auto y = plot::restretch(art.mask_maps->second, scene.y_map);
             if (x && y) {
                 cairo_save(cr);
                 cairo_rectangle(cr, scene.plot.x, scene.plot.y, scene.plot.width, scene.plot.height);

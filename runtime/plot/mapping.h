@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace plot {
 
@@ -26,5 +29,18 @@ struct Mapping {
         return std::clamp((data_lo / 2 + t * (data_hi / 2 - data_lo / 2)) * 2, -DBL_MAX, DBL_MAX);
     }
 };
+
+// Where a picture drawn with map `from` goes when shown with map `to`, along one axis: the
+// pixel p of `from` is the pixel a * p + b of `to`. Nothing when the two are too far apart
+// for a stretched picture to mean anything.
+inline std::optional<std::pair<double, double>> restretch(const Mapping& from, const Mapping& to)
+{
+    const double data_per_pixel = (from.data_hi / 2 - from.data_lo / 2) / (from.pixel_hi - from.pixel_lo);
+    const double pixels_per_data = (to.pixel_hi - to.pixel_lo) / (to.data_hi / 2 - to.data_lo / 2);
+    const double a = data_per_pixel * pixels_per_data;
+    const double b = to.data_to_pixel(from.pixel_to_data(0));
+    if (!std::isfinite(a) || !std::isfinite(b) || std::abs(a) < 1e-3 || std::abs(a) > 1e3) return std::nullopt;
+    return std::pair{a, b};
+}
 
 }  // namespace plot

@@ -145,8 +145,16 @@ private:
 };
 
 // The mask in the curve's colour, its coverage as alpha, premultiplied as GDI+ keeps it.
-gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c)
+// An earlier layout's mask is moved and stretched onto `scene`'s plot.
+gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c, const plot::Scene& scene,
+                     const CurveArt& art)
 {
+    std::optional<std::pair<double, double>> x, y;
+    if (art.mask_maps) {
+        x = plot::restretch(art.mask_maps->first, scene.x_map);
+        y = plot::restretch(art.mask_maps->second, scene.y_map);
+        if (!x || !y) return gp::Ok;
+    }
     const int width = mask.width(), height = mask.height();
     if (width <= 0 || height <= 0) return gp::Ok;
     std::vector<std::uint32_t> pixels;
@@ -174,6 +182,17 @@ gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c)
     g.SetCompositingMode(gp::CompositingModeSourceOver);
     g.SetInterpolationMode(gp::InterpolationModeNearestNeighbor);
     g.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
+    if (x && y) {
+        const auto s = static_cast<gp::REAL>(art.scale);
+        const plot::Rect& p = scene.plot;
+        g.SetClip(gp::RectF(static_cast<gp::REAL>(p.x) * s, static_cast<gp::REAL>(p.y) * s,
+                            static_cast<gp::REAL>(p.width) * s, static_cast<gp::REAL>(p.height) * s));
+        // In logical pixels the old p goes to a * p + b; in device pixels the offset scales.
+        const gp::Matrix m(static_cast<gp::REAL>(x->first), 0, 0, static_cast<gp::REAL>(y->first),
+                           static_cast<gp::REAL>(x->second) * s, static_cast<gp::REAL>(y->second) * s);
+        g.SetTransform(&m);
+        g.SetInterpolationMode(gp::InterpolationModeBilinear);
+    }
     const gp::Status status = g.DrawImage(&bitmap, gp::Rect(0, 0, width, height), 0, 0, width, height, gp::UnitPixel);
     g.Restore(state);
     return status;
@@ -194,7 +213,7 @@ gp::Status draw_scene(gp::Graphics& g, const plot::Scene& scene, const gp::Font*
     outcome += stroke_segments(g, scene.axis_lines, colours.axis, kAxisWidth, gp::LineCapSquare);
 
     if (art.mask != nullptr) {
-        outcome += draw_mask(g, *art.mask, colour(colours.curve));
+        outcome += draw_mask(g, *art.mask, colour(colours.curve), scene, art);
     } else if (art.index != nullptr) {
         gp::Pen curve_pen(colour(colours.curve), static_cast<gp::REAL>(kCurveWidth));
         outcome += curve_pen.GetLastStatus();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "plot/colours.h"
 #include "plot/coverage.h"
@@ -32,6 +34,9 @@ struct CurveArt {
     const plot::SeriesIndex* index = nullptr;  // the series, for tracing its curve as lines
     const plot::Marks* marks = nullptr;        // its dots, with the lines
     const plot::Coverage* mask = nullptr;      // or the run-time's raster of both, in device pixels
+    // Set when the mask was drawn for an earlier layout, laid out with these maps: it is
+    // shown moved and stretched onto this one, inside the plot, until its own is drawn.
+    std::optional<std::pair<plot::Mapping, plot::Mapping>> mask_maps;
     double scale = 1;    // device pixels per logical pixel, for the curve's reduction
     std::string notice;  // a line in the middle of the plot, when the curve is not all there
 };

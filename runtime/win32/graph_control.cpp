@@ -136,7 +136,6 @@ void start_layer(Popup& popup, double scale)
         if (popup.job->generation != popup.view.generation() || popup.job->scale != scale) popup.job->stop = true;
         return;
     }
-    popup.layer.reset();  // the old one's memory is free before the new one takes its own
     auto job = std::make_shared<LayerJob>();
     job->generation = popup.view.generation();
     job->scale = scale;
@@ -177,6 +176,7 @@ void layer_done(Popup& popup)
     } else if (done->layer && done->generation == popup.view.generation()) {
         popup.layer_generation = done->generation;
         popup.layer_scale = done->scale;
+        popup.layer_maps = {done->scene.x_map, done->scene.y_map};
         apply(popup, popup.view.take_marks(done->generation, std::move(done->layer->marks)));
         popup.layer = std::move(done->layer);
     }
@@ -199,6 +199,11 @@ CurveArt curve_art(Popup& popup, double scale)
         art.mask = &layer->mask;
     } else {
         start_layer(popup, scale);
+        // The last layout's, stretched onto this one while its own is drawn.
+        if (popup.layer && popup.layer_scale == scale) {
+            art.mask = &popup.layer->mask;
+            art.mask_maps = popup.layer_maps;
+        }
     }
     return art;
 }

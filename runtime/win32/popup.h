@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "accessibility.h"
 #include "dpi.h"
@@ -81,6 +82,7 @@ struct Popup {
     std::optional<plot::Layer> layer;
     std::uint64_t layer_generation = 0;
     double layer_scale = 0;
+    std::pair<plot::Mapping, plot::Mapping> layer_maps{};  // the x and y maps it was drawn with
     std::string layer_failure;  // why the data could not be drawn; sticks, the frame says so
     std::shared_ptr<LayerJob> job;
     bool dismissed = false;
