@@ -9,7 +9,9 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph_popup.h"
@@ -37,6 +39,20 @@ Case parabola(int n)
     return c;
 }
 
+// The same parabola with its samples in an order of a fixed seed's shuffle: no stretch of
+// it runs one way for long, so every segment is traced on its own.
+Case shuffled_parabola(int n)
+{
+    Case c = parabola(n);
+    std::mt19937_64 random(20261218);
+    for (std::size_t i = c.x.size() - 1; i > 0; --i) {
+        const std::size_t j = std::uniform_int_distribution<std::size_t>(0, i)(random);
+        std::swap(c.x[i], c.x[j]);
+        std::swap(c.y[i], c.y[j]);
+    }
+    return c;
+}
+
 Case points(std::vector<double> x, std::vector<double> y)
 {
     return Case{std::move(x), std::move(y)};
@@ -46,6 +62,7 @@ const std::map<std::string, std::function<Case()>> kCases = {
     {"one point", [] { return points({1}, {2}); }},
     {"two points", [] { return points({0, 1}, {0, -1}); }},
     {"a million points", [] { return parabola(1'000'000); }},
+    {"a million points, shuffled", [] { return shuffled_parabola(1'000'000); }},
     {"all equal", [] { return points({3, 3, 3, 3}, {-7, -7, -7, -7}); }},
     {"all zero, signs mixed", [] { return points({0.0, -0.0, 0.0}, {-0.0, 0.0, -0.0}); }},
     {"all NaN", [] { return points({kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}); }},
