@@ -262,7 +262,8 @@ void check_long(Input& in)
     const double x0 = in.number(), dx = in.number(), dy = in.number();
     const std::size_t period = 1 + in.u16() % 1000;  // x turns back after this many samples
     std::vector<double> ys;
-    for (int k = 0; k < 1 + in.byte() % 16; ++k) ys.push_back(in.number());
+    const int values = 1 + in.byte() % 16;
+    for (int k = 0; k < values; ++k) ys.push_back(in.number());
     std::vector<double> x(n), y(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double step = static_cast<double>((i / period) % 2 ? period - i % period : i % period);
@@ -360,6 +361,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
     check_view({x, y}, area, char_width, line_height, in);
-    if (!in.empty()) check_long(in);
+    // The same bytes read once more as a long series, so that short inputs reach it too.
+    Input again(data, size);
+    check_long(again);
     return 0;
 }
