@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Calls XYGraphPopup, through the real run-time and GTK, with the data of one extreme case
-// named on the command line. Linked like plorvik (--wrap=main), so this main runs after
-// GTK has started. Exits with XYGraphPopup's status negated: 0 once the graph was shown
+// Calls XYGraphPopup, through the real run-time (GTK, or Win32 under wine), with the data of
+// one extreme case named on the command line. Linked like plorvik (--wrap=main), so this
+// main runs after the toolkit has started. Exits with XYGraphPopup's status negated: 0 once the graph was shown
 // and dismissed, 1 to 4 for an error code, 64 for an unknown case.
 #include <cfloat>
 #include <cmath>
@@ -39,16 +39,14 @@ Case parabola(int n)
     return c;
 }
 
-// The same parabola with its samples in an order of a fixed seed's shuffle: no stretch of
-// it runs one way for long, so every segment is traced on its own.
-Case shuffled_parabola(int n)
+// The same samples in no order, the same on every run: nearly every segment crosses the plot.
+Case shuffled(Case c)
 {
-    Case c = parabola(n);
-    std::mt19937_64 random(20261218);
-    for (std::size_t i = c.x.size() - 1; i > 0; --i) {
-        const std::size_t j = std::uniform_int_distribution<std::size_t>(0, i)(random);
-        std::swap(c.x[i], c.x[j]);
-        std::swap(c.y[i], c.y[j]);
+    std::mt19937 random(20261218);
+    for (std::size_t i = c.x.size(); i > 1; --i) {
+        const std::size_t j = random() % i;
+        std::swap(c.x[i - 1], c.x[j]);
+        std::swap(c.y[i - 1], c.y[j]);
     }
     return c;
 }
@@ -62,7 +60,7 @@ const std::map<std::string, std::function<Case()>> kCases = {
     {"one point", [] { return points({1}, {2}); }},
     {"two points", [] { return points({0, 1}, {0, -1}); }},
     {"a million points", [] { return parabola(1'000'000); }},
-    {"a million points, shuffled", [] { return shuffled_parabola(1'000'000); }},
+    {"a million points, shuffled", [] { return shuffled(parabola(1'000'000)); }},
     {"all equal", [] { return points({3, 3, 3, 3}, {-7, -7, -7, -7}); }},
     {"all zero, signs mixed", [] { return points({0.0, -0.0, 0.0}, {-0.0, 0.0, -0.0}); }},
     {"all NaN", [] { return points({kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}); }},
