@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "fixture.h"
@@ -215,15 +215,16 @@ TEST(CurveImage, ReducedDrawingGivesThePixelsOfEverySample)
         const char* what;
         std::size_t n;
         std::function<Data(std::size_t)> make;
-        std::optional<plot::Ranges> shown;
+        std::function<std::optional<plot::Ranges>(const Data&)> shown;
     };
-    const auto walk = [](std::size_t n, bool sorted_x) {
+    const auto full_view = [](const Data&) { return std::optional<plot::Ranges>{}; };
+    const auto walk = [](std::size_t n) {
         std::mt19937_64 random(11);
         std::normal_distribution<double> step;
         double y = 0;
         Data d;
         for (std::size_t i = 0; i < n; ++i) {
-            d.x.push_back(sorted_x ? double(i) : 0);
+            d.x.push_back(double(i));
             d.y.push_back(y += step(random));
         }
         return d;
@@ -234,13 +235,13 @@ TEST(CurveImage, ReducedDrawingGivesThePixelsOfEverySample)
              return generated(n, [n](std::size_t i) { return double(i) / double(n); },
                               [n](std::size_t i) { return std::sin(30.0 * i / n) + 0.3 * std::sin(5000.0 * i / n); });
          },
-         {}},
+         full_view},
         {"descending", 300'000,
          [](std::size_t n) {
              return generated(n, [n](std::size_t i) { return 1 - double(i) / double(n); },
                               [n](std::size_t i) { return std::cos(20.0 * i / n) * (1 + std::sin(7000.0 * i / n)); });
          },
-         {}},
+         full_view},
         {"a zigzag of stretches", 400'000,
          [](std::size_t n) {
              // Eight passes over x, each a different curve.
@@ -252,22 +253,21 @@ TEST(CurveImage, ReducedDrawingGivesThePixelsOfEverySample)
                               },
                               [pass](std::size_t i) { return std::sin(double(i) / double(pass) * 3 + double(i / pass)); });
          },
-         {}},
-        {"a noisy random walk", 1'000'000, [&](std::size_t n) { return walk(n, true); }, {}},
-        {"a random walk, zoomed in", 1'000'000, [&](std::size_t n) { return walk(n, true); },
-         plot::Ranges{{300'000, 340'000}, {-400, 400}}},
+         full_view},
+        {"a noisy random walk", 1'000'000, [&](std::size_t n) { return walk(n); }, full_view},
+        // A twenty-fifth of it in x, around where the walk is there.
+        {"a random walk, zoomed in", 1'000'000, [&](std::size_t n) { return walk(n); },
+         [](const Data& d) {
+             const double y = d.y[320'000];
+             return std::optional<plot::Ranges>{{{300'000, 340'000}, {y - 60, y + 60}}};
+         }},
     };
     const std::vector<plot::Size> areas{{200, 150}, {640, 480}, {1000, 700}};
     for (const Order& order : orders) {
         const Data d = order.make(order.n);
         const plot::SeriesIndex index(d.series());
         ASSERT_FALSE(index.stretches().empty()) << order.what;
-        std::optional<plot::Ranges> shown = order.shown;
-        if (shown && std::string(order.what).find("zoomed") != std::string::npos) {
-            // Around the walk where the zoomed x range begins.
-            const double y = d.y[320'000];
-            shown->y = {y - 60, y + 60};
-        }
+        const std::optional<plot::Ranges> shown = order.shown(d);
         for (const plot::Size area : areas)
             for (const double scale : {1.0, 2.0}) {
                 const plot::Scene s = plot::build_scene(index.data_ranges(), area, measure, shown);
