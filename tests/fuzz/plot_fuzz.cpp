@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
-// nice_ticks, tick_label, build_scene, the mappings and the marker look-ups, and arbitrary
+// nice_ticks, tick_label, build_scene, the mappings, the traced curve, the marks and the
+// rasteriser, and arbitrary
 // theme colours to make_palette, and arbitrary events to plot::View; every property a
 // painter or reader relies on is checked, and a broken one aborts with a message.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plot/colours.h"
+#include "plot/coverage.h"
+#include "plot/curve.h"
+#include "plot/marks.h"
 #include "plot/readout.h"
 #include "plot/scene.h"
 #include "plot/ticks.h"
@@ -111,6 +117,21 @@ void check_mapping(const plot::Mapping& m, double pixel_lo, double pixel_hi)
     }
 }
 
+class Lines final : public plot::CurveSink {
+public:
+    void begin(plot::Point at) override { lines.push_back({at}); }
+    void to(plot::Point at) override { lines.back().push_back(at); }
+    std::vector<std::vector<plot::Point>> lines;
+};
+
+std::vector<std::vector<plot::Point>> trace_all(const plot::SeriesIndex& index, const plot::Scene& s,
+                                                plot::Reduction reduction)
+{
+    Lines sink;
+    check(plot::trace_curve(index, s, 1, reduction, sink), "trace stopped with no stop asked for");
+    return sink.lines;
+}
+
 void check_scene(const plot::Series& series, plot::Size area, double char_width, double line_height, Input& in)
 {
     const auto measure = [&](std::string_view text) {
@@ -119,6 +140,8 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
     };
     const plot::Scene s = plot::build_scene(series, area, measure);
     check(s.plot.width >= 1 && s.plot.height >= 1, "plot smaller than a pixel", s.plot.width, s.plot.height);
+    check(s.shown() == plot::build_scene(plot::SeriesIndex(series).data_ranges(), area, measure).shown(),
+          "the index's ranges lay out another view");
     check_mapping(s.x_map, s.plot.x, s.plot.right());
     check_mapping(s.y_map, s.plot.bottom(), s.plot.y);
     for (const auto* lines : {&s.grid, &s.axis_lines})
@@ -127,42 +150,51 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
         check(!l.text.empty() && l.text != "-0", "bad label");
         check(std::isfinite(l.box.x) && std::isfinite(l.box.y), "label box not finite", l.box.x, l.box.y);
     }
+    const plot::SeriesIndex index(series);
     std::size_t plottable = 0;
     for (std::size_t i = 0; i < series.size(); ++i) plottable += std::isfinite(series.x[i]) && std::isfinite(series.y[i]);
-    check(s.markers.size() == plottable, "a marker per plottable sample", static_cast<double>(s.markers.size()),
+    check(index.plottable() == plottable, "index counts the plottable samples", static_cast<double>(index.plottable()),
           static_cast<double>(plottable));
+    const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
+    const auto on_plot = [&](plot::Point q) {
+        return finite(q) && q.x >= s.plot.x - slack && q.x <= s.plot.right() + slack && q.y >= s.plot.y - slack &&
+               q.y <= s.plot.bottom() + slack;
+    };
+    // The full view clips nothing: every plottable sample with a plottable neighbour is a
+    // point of a polyline. A lone plottable sample, between unplottable ones, is shown by
+    // its marker alone.
+    const auto polylines = trace_all(index, s, plot::Reduction::none);
     std::size_t on_curves = 0;
-    for (const auto& curve : s.curves) {
-        check(!curve.empty(), "empty curve");
-        for (const plot::Point& p : curve) check(finite(p), "curve point not finite", p.x, p.y);
+    for (const auto& curve : polylines) {
+        check(curve.size() >= 2, "a polyline of fewer than two points", static_cast<double>(curve.size()));
+        for (const plot::Point& p : curve) check(on_plot(p), "curve point off the plot", p.x, p.y);
         on_curves += curve.size();
     }
-    // A lone plottable sample, between unplottable ones, is shown by its marker alone.
     std::size_t lone = 0;
     for (std::size_t i = 0; i < series.size(); ++i) {
         const auto ok = [&](std::size_t j) { return std::isfinite(series.x[j]) && std::isfinite(series.y[j]); };
         lone += ok(i) && (i == 0 || !ok(i - 1)) && (i + 1 == series.size() || !ok(i + 1));
     }
-    check(on_curves == plottable - lone, "curves hold every plottable sample with a neighbour");
-    const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
-    for (const plot::Marker& mk : s.markers) {
-        check(finite(mk.at), "marker not finite", mk.at.x, mk.at.y);
-        check(mk.at.x >= s.plot.x - slack && mk.at.x <= s.plot.right() + slack && mk.at.y >= s.plot.y - slack &&
-                  mk.at.y <= s.plot.bottom() + slack,
-              "marker outside the plot", mk.at.x, mk.at.y);
-        plot::readout_text(series, mk.index);
-    }
-    const auto dots = plot::marker_dots(s);
-    check(dots.size() <= s.markers.size() && (dots.empty() == s.markers.empty()), "dots do not match the markers");
-    for (const plot::Point& d : dots) check(finite(d), "dot not finite", d.x, d.y);
+    check(on_curves == plottable - lone, "curves hold every plottable sample with a neighbour",
+          static_cast<double>(on_curves), static_cast<double>(plottable - lone));
+    for (const auto& curve : trace_all(index, s, plot::Reduction::per_column))
+        for (const plot::Point& p : curve) check(on_plot(p), "reduced curve point off the plot", p.x, p.y);
+
+    const plot::Marks marks = plot::mark_all(index, s);
+    const auto dots = marks.dots();
+    check(dots.size() <= plottable && (dots.empty() == (plottable == 0)), "dots do not match the plottable samples",
+          static_cast<double>(dots.size()), static_cast<double>(plottable));
+    for (const plot::Point& d : dots) check(on_plot(d), "dot off the plot", d.x, d.y);
 
     // The pointer anywhere.
     for (int n = 0; n < 4 && !in.empty(); ++n) {
         const plot::Point at{in.number(), in.number()};
-        const auto near = plot::nearest_marker(s, at);
-        check(!near || *near < s.markers.size(), "nearest_marker out of range", at.x, at.y);
+        const auto near = marks.nearest(at);
+        check(!near || (*near < series.size() && std::isfinite(series.x[*near]) && std::isfinite(series.y[*near])),
+              "nearest is no plottable sample", at.x, at.y);
         const bool inside = at.x >= s.plot.x && at.x <= s.plot.right() && at.y >= s.plot.y && at.y <= s.plot.bottom();
-        check(near.has_value() || !inside || s.markers.empty(), "nothing found inside the plot", at.x, at.y);
+        check(near.has_value() || !inside || plottable == 0, "nothing found inside the plot", at.x, at.y);
+        if (near) plot::readout_text(series, *near);
     }
     plot::describe(series);
 }
@@ -203,9 +235,11 @@ void check_view(const plot::Series& series, plot::Size area, double char_width, 
             return finite(q) && q.x >= s.plot.x - slack && q.x <= s.plot.right() + slack && q.y >= s.plot.y - slack &&
                    q.y <= s.plot.bottom() + slack;
         };
-        for (const auto& curve : s.curves)
-            for (const plot::Point& q : curve) check(on_plot(q), "curve off the plot", q.x, q.y);
-        for (const plot::Marker& m : s.markers) check(on_plot(m.at), "marker off the plot", m.at.x, m.at.y);
+        for (const auto reduction : {plot::Reduction::none, plot::Reduction::per_column})
+            for (const auto& curve : trace_all(view.index(), s, reduction))
+                for (const plot::Point& q : curve) check(on_plot(q), "curve off the plot", q.x, q.y);
+        check(view.marks() != nullptr, "a short series' marks are made with its layout");
+        for (const plot::Point& d : view.marks()->dots()) check(on_plot(d), "dot off the plot", d.x, d.y);
         if (const auto ring = view.ring()) check(on_plot(*ring), "ring off the plot", ring->x, ring->y);
         for (const plot::Ticks& t : {s.x_ticks, s.y_ticks}) {
             for (std::int64_t i = t.first; i <= t.last; ++i) {
@@ -217,6 +251,70 @@ void check_view(const plot::Series& series, plot::Size area, double char_width, 
         view.readout();
         view.description();
     }
+}
+
+// A longer series, with stretches in which x runs one way: the index finds them, and the
+// curve reduced per column, traced in parts as worker threads trace it, draws the
+// pixels of every sample within the reduction's bound.
+void check_long(Input& in)
+{
+    const std::size_t n = plot::kShortestStretch + in.u16() % 3000;
+    const double x0 = in.number(), dx = in.number(), dy = in.number();
+    const std::size_t period = 1 + in.u16() % 1000;  // x turns back after this many samples
+    std::vector<double> ys;
+    const int values = 1 + in.byte() % 16;
+    for (int k = 0; k < values; ++k) ys.push_back(in.number());
+    std::vector<double> x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double step = static_cast<double>((i / period) % 2 ? period - i % period : i % period);
+        x[i] = x0 + dx * step;
+        y[i] = ys[i % ys.size()] + dy * static_cast<double>(i);
+    }
+    const plot::Series series{x, y};
+    const plot::SeriesIndex index(series);
+    std::size_t last_end = 0;
+    for (const plot::Stretch& st : index.stretches()) {
+        check(st.end - st.begin >= plot::kShortestStretch && st.begin + 1 >= last_end && st.end <= n,
+              "stretch too short or overlapping", static_cast<double>(st.begin), static_cast<double>(st.end));
+        for (std::size_t i = st.begin; i < st.end; ++i) {
+            check(std::isfinite(x[i]) && std::isfinite(y[i]), "stretch holds an unplottable sample", x[i], y[i]);
+            if (i > st.begin) check(st.ascending ? x[i] >= x[i - 1] : x[i] <= x[i - 1], "stretch not monotonic", x[i - 1], x[i]);
+        }
+        last_end = st.end;
+    }
+
+    const plot::Size area{static_cast<double>(60 + in.byte() * 2), static_cast<double>(40 + in.byte())};
+    const double scale = in.byte() % 2 ? 2 : 1;
+    const auto measure = [](std::string_view text) { return plot::Size{7.0 * static_cast<double>(text.size()), 13}; };
+    std::optional<plot::Ranges> shown;
+    if (in.byte() % 2) {
+        // A part of the data zoomed into, as a view might show it.
+        const plot::Ranges r = index.data_ranges();
+        const double a = std::abs(std::fmod(in.number(), 1.0)), b = std::abs(std::fmod(in.number(), 1.0));
+        const auto part = [](plot::Range whole, double f0, double f1) {
+            if (!(f0 == f0) || !(f1 == f1)) return whole;
+            const double lo = whole.lo / 2 + (whole.hi / 2 - whole.lo / 2) * std::min(f0, f1);
+            const double hi = whole.lo / 2 + (whole.hi / 2 - whole.lo / 2) * std::max(f0, f1);
+            const plot::Range range{lo * 2, hi * 2};
+            return range.lo < range.hi && std::isfinite(range.lo) && std::isfinite(range.hi) ? range : whole;
+        };
+        shown = plot::Ranges{part(r.x, a, b), part(r.y, b / 2, 1 - a / 2)};
+    }
+    const plot::Scene s = plot::build_scene(index.data_ranges(), area, measure, shown);
+    const int width = static_cast<int>(std::ceil(area.width * scale)), height = static_cast<int>(std::ceil(area.height * scale));
+    plot::Coverage all(width, height), reduced(width, height);
+    plot::CoverageSink all_sink(all, scale, 1.5), reduced_sink(reduced, scale, 1.5);
+    check(plot::trace_curve(index, s, scale, plot::Reduction::none, all_sink), "trace stopped");
+    const std::size_t parts = 1 + in.byte() % 5;
+    for (std::size_t p = 0; p < parts; ++p)
+        check(plot::trace_curve(index, s, scale, plot::Reduction::per_column, n * p / parts, n * (p + 1) / parts,
+                                reduced_sink),
+              "reduced trace stopped");
+    int most = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            most = std::max(most, std::abs(int{all.at(column, row)} - int{reduced.at(column, row)}));
+    check(most <= 32, "the reduced curve's pixels differ from every sample's by more than an eighth", most);
 }
 
 }  // namespace
@@ -263,5 +361,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
     check_view({x, y}, area, char_width, line_height, in);
+    // The same bytes read once more as a long series, so that short inputs reach it too.
+    Input again(data, size);
+    check_long(again);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "plot/marks.h"
 
 namespace {
 
@@ -15,44 +16,48 @@ using fixture::Data;
 using fixture::measure;
 using fixture::parabola;
 
-std::size_t sample_at(const plot::Scene& s, plot::Point p)
+std::size_t sample_at(const plot::Marks& marks, plot::Point p)
 {
-    const auto m = plot::nearest_marker(s, p);
+    const auto m = marks.nearest(p);
     EXPECT_TRUE(m.has_value());
-    return m ? s.markers[*m].index : 9999;
+    return m.value_or(9999);
 }
 
 TEST(Nearest, FindsTheSampleUnderThePointerAtAnySize)
 {
     const Data d = parabola();
+    const plot::SeriesIndex index(d.series());
     for (plot::Size area : {plot::Size{640, 430}, plot::Size{300, 200}, plot::Size{1900, 1100}}) {
         const plot::Scene s = plot::build_scene(d.series(), area, measure);
+        const plot::Marks marks = plot::mark_all(index, s);
         for (std::size_t i : {0u, 1u, 35u, 57u, 98u, 99u}) {
-            const plot::Point at = s.markers[i].at;
-            EXPECT_EQ(sample_at(s, {at.x + 0.4, at.y - 0.4}), i) << "at width " << area.width;
+            const plot::Point at = fixture::place(s, d.series(), i);
+            EXPECT_EQ(sample_at(marks, {at.x + 0.4, at.y - 0.4}), i) << "at width " << area.width;
         }
         // Beyond the ends, inside the plot, the end samples are nearest.
-        EXPECT_EQ(sample_at(s, {s.plot.x, s.plot.bottom()}), 0u);
-        EXPECT_EQ(sample_at(s, {s.plot.right(), s.plot.bottom()}), 99u);
+        EXPECT_EQ(sample_at(marks, {s.plot.x, s.plot.bottom()}), 0u);
+        EXPECT_EQ(sample_at(marks, {s.plot.right(), s.plot.bottom()}), 99u);
         // Outside the plot there is no sample under the pointer.
-        EXPECT_FALSE(plot::nearest_marker(s, {s.plot.x - 12, s.plot.y + 10}));
-        EXPECT_FALSE(plot::nearest_marker(s, {s.plot.x + 10, s.plot.bottom() + 12}));
+        EXPECT_FALSE(marks.nearest({s.plot.x - 12, s.plot.y + 10}));
+        EXPECT_FALSE(marks.nearest({s.plot.x + 10, s.plot.bottom() + 12}));
     }
 }
 
 TEST(Nearest, TiesGoToTheEarlierSampleAndNonFiniteSamplesAreSkipped)
 {
     Data d{{0, 1, 2}, {0, 0, 0}};
+    plot::SeriesIndex index(d.series());
     plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
-    const double middle = (s.markers[0].at.x + s.markers[1].at.x) / 2;
-    EXPECT_EQ(sample_at(s, {middle, s.markers[0].at.y}), 0u);
+    const plot::Point first = fixture::place(s, d.series(), 0), second = fixture::place(s, d.series(), 1);
+    EXPECT_EQ(sample_at(plot::mark_all(index, s), {(first.x + second.x) / 2, first.y}), 0u);
 
     d = parabola();
     d.y[50] = NAN;
     d.x[51] = INFINITY;
+    const plot::SeriesIndex gaps(d.series());
     s = plot::build_scene(d.series(), {640, 430}, measure);
     const plot::Point between{s.x_map.data_to_pixel(0.505), s.y_map.data_to_pixel(-2.55)};
-    const std::size_t found = sample_at(s, between);
+    const std::size_t found = sample_at(plot::mark_all(gaps, s), between);
     EXPECT_TRUE(found == 49 || found == 52) << found;
 }
 
@@ -75,6 +80,9 @@ TEST(Readout, DescribesTheGraphForScreenReaders)
               "XY graph of 100 points, 99 of them plotted; x from 0.01 to 0.99; y from -9.801 to -0.001");
     const Data none{{NAN}, {1}};
     EXPECT_EQ(plot::describe(none.series()), "XY graph of 1 point; none of them can be plotted");
+    // The index says the same, signed zeros and all, without another pass.
+    for (const Data& e : {parabola(), d, none, Data{{0.0, -0.0}, {-0.0, 0.0}}, Data{}})
+        EXPECT_EQ(plot::describe(plot::SeriesIndex(e.series())), plot::describe(e.series()));
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "fixture.h"
+#include "plot/curve.h"
+#include "plot/marks.h"
 
 namespace {
 
 using fixture::Data;
 using fixture::measure;
 using fixture::parabola;
+using fixture::place;
+using fixture::trace;
 
 bool inside(plot::Point p, plot::Size area)
 {
@@ -23,32 +27,36 @@ bool inside(plot::Point p, plot::Size area)
 }
 
 // Everything a painter gets is finite and on the drawing area.
-void expect_paintable(const plot::Scene& s)
+void expect_paintable(const plot::SeriesIndex& index, const plot::Scene& s)
 {
     for (const auto& seg : s.grid) EXPECT_TRUE(inside(seg.a, s.area) && inside(seg.b, s.area));
     for (const auto& seg : s.axis_lines) EXPECT_TRUE(std::isfinite(seg.a.x + seg.a.y + seg.b.x + seg.b.y));
-    for (const auto& curve : s.curves)
-        for (const plot::Point& p : curve) EXPECT_TRUE(inside(p, s.area));
-    for (const plot::Marker& m : s.markers) EXPECT_TRUE(inside(m.at, s.area));
+    for (const auto reduction : {plot::Reduction::none, plot::Reduction::per_column})
+        for (const auto& curve : trace(index, s, reduction))
+            for (const plot::Point& p : curve) EXPECT_TRUE(inside(p, s.area));
+    for (const plot::Point& dot : plot::mark_all(index, s).dots()) EXPECT_TRUE(inside(dot, s.area));
     for (const plot::Label& l : s.labels) EXPECT_TRUE(std::isfinite(l.box.x + l.box.y)) << l.text;
 }
 
 TEST(Scene, TheParabolaSpansZeroToOneAndMinusTenToZero)
 {
     const Data d = parabola();
+    const plot::SeriesIndex index(d.series());
     const plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
     EXPECT_EQ(s.x_map.data_lo, 0);
     EXPECT_EQ(s.x_map.data_hi, 1);
     EXPECT_EQ(s.y_map.data_lo, -10);
     EXPECT_EQ(s.y_map.data_hi, 0);
-    ASSERT_EQ(s.curves.size(), 1u);
-    EXPECT_EQ(s.curves[0].size(), 100u);
-    EXPECT_EQ(s.markers.size(), 100u);
+    const auto curves = trace(index, s);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0].size(), 100u);
+    // A dot per sample: they lie several pixels apart.
+    EXPECT_EQ(plot::mark_all(index, s).dots().size(), 100u);
     // Falling from the top left to the bottom right.
-    EXPECT_NEAR(s.curves[0].front().x, s.plot.x, 0.5);
-    EXPECT_NEAR(s.curves[0].front().y, s.plot.y, 0.5);
-    EXPECT_GT(s.curves[0].back().y, s.plot.y + 0.95 * s.plot.height);
-    expect_paintable(s);
+    EXPECT_NEAR(curves[0].front().x, s.plot.x, 0.5);
+    EXPECT_NEAR(curves[0].front().y, s.plot.y, 0.5);
+    EXPECT_GT(curves[0].back().y, s.plot.y + 0.95 * s.plot.height);
+    expect_paintable(index, s);
 }
 
 TEST(Scene, DataToPixelAndBackIsWithinHalfAPixel)
@@ -94,16 +102,23 @@ TEST(Scene, NonFinitePointsAreLeftOutAndBreakTheCurve)
     d.y[40] = NAN;
     d.x[60] = INFINITY;
     d.y[61] = -INFINITY;
+    const plot::SeriesIndex index(d.series());
     const plot::Scene s = plot::build_scene(d.series(), {640, 430}, measure);
-    ASSERT_EQ(s.curves.size(), 3u);
-    EXPECT_EQ(s.curves[0].size(), 40u);
-    EXPECT_EQ(s.curves[1].size(), 19u);
-    EXPECT_EQ(s.curves[2].size(), 38u);
-    EXPECT_EQ(s.markers.size(), 97u);
-    EXPECT_EQ(s.markers[40].index, 41u);
+    for (const auto reduction : {plot::Reduction::none, plot::Reduction::per_column}) {
+        const auto curves = trace(index, s, reduction);
+        ASSERT_EQ(curves.size(), 3u);
+        EXPECT_EQ(curves[0].size(), 40u);
+        EXPECT_EQ(curves[1].size(), 19u);
+        EXPECT_EQ(curves[2].size(), 38u);
+        EXPECT_TRUE(fixture::same(curves[1].front(), place(s, d.series(), 41)));
+    }
+    const auto dots = plot::mark_all(index, s).dots();
+    ASSERT_EQ(dots.size(), 97u);
+    EXPECT_TRUE(fixture::same(dots[40], place(s, d.series(), 41)));
+    EXPECT_EQ(index.plottable(), 97u);
     EXPECT_EQ(s.y_map.data_lo, -10);
     EXPECT_EQ(s.x_map.data_hi, 1);
-    expect_paintable(s);
+    expect_paintable(index, s);
 }
 
 TEST(Scene, DegenerateDataStillGivesAGraph)
@@ -117,13 +132,15 @@ TEST(Scene, DegenerateDataStillGivesAGraph)
         {{0, 1e-310, 2e-310}, {-0.0, 0.0, -1e-320}},        // subnormals and signed zeros
     };
     for (const Data& d : cases) {
+        const plot::SeriesIndex index(d.series());
         for (plot::Size area : {plot::Size{640, 430}, plot::Size{30, 20}, plot::Size{0, 0}}) {
             const plot::Scene s = plot::build_scene(d.series(), area, measure);
+            EXPECT_TRUE(s.shown() == plot::build_scene(index.data_ranges(), area, measure).shown());
             EXPECT_LT(s.x_map.data_lo, s.x_map.data_hi);
             EXPECT_LT(s.y_map.data_lo, s.y_map.data_hi);
             EXPECT_GE(s.x_ticks.count(), 2);
             EXPECT_GE(s.y_ticks.count(), 2);
-            if (area.width >= 100) expect_paintable(s);
+            if (area.width >= 100) expect_paintable(index, s);
         }
     }
 }
@@ -140,23 +157,30 @@ TEST(Scene, PixelToDataStaysFiniteAtAnAxisEndingAtDblMax)
 // overlapping dots, which cairo took minutes to fill: the window froze.
 TEST(Scene, DotsAreOnePerPixelHoweverDenseTheData)
 {
-    const plot::Scene sparse = plot::build_scene(parabola().series(), {640, 430}, measure);
-    EXPECT_EQ(plot::marker_dots(sparse).size(), sparse.markers.size());
-
     Data dense;
     for (int i = 0; i < 1'000'000; ++i) {
         dense.x.push_back(i / 1e6);
         dense.y.push_back(-10 * dense.x.back() * dense.x.back());
     }
+    const plot::SeriesIndex index(dense.series());
     const plot::Scene s = plot::build_scene(dense.series(), {640, 430}, measure);
-    ASSERT_EQ(s.markers.size(), 1'000'000u);
-    const std::vector<plot::Point> dots = plot::marker_dots(s);
+    const std::vector<plot::Point> dots = plot::mark_all(index, s).dots();
     // The curve crosses the plot once: a few pixels per column at most.
     EXPECT_LT(dots.size(), 4 * 640u);
-    // The first and last samples' pixels keep their dots.
-    EXPECT_EQ(dots.front().x, s.markers.front().at.x);
-    EXPECT_LT(std::abs(dots.back().x - s.markers.back().at.x), 1);
-    EXPECT_LT(std::abs(dots.back().y - s.markers.back().at.y), 1);
+    // The first sample's pixel keeps its dot, and the last pixel has one.
+    EXPECT_TRUE(fixture::same(dots.front(), place(s, dense.series(), 0)));
+    const plot::Point last = place(s, dense.series(), 999'999);
+    EXPECT_LT(std::abs(dots.back().x - last.x), 1);
+    EXPECT_LT(std::abs(dots.back().y - last.y), 1);
+}
+
+TEST(Scene, ANoticeIsCentredOnThePlot)
+{
+    const plot::Scene s = plot::build_scene(parabola().series(), {640, 430}, measure);
+    const plot::Label notice = plot::plot_notice(s, "Not enough memory", measure);
+    EXPECT_EQ(notice.text, "Not enough memory");
+    EXPECT_DOUBLE_EQ(notice.box.x + notice.box.width / 2, s.plot.x + s.plot.width / 2);
+    EXPECT_DOUBLE_EQ(notice.box.y + notice.box.height / 2, s.plot.y + s.plot.height / 2);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(Svg, TheParabolaAsOneCurveWithADotPerSampleAndEveryLabel)
 {
     const fixture::Data d = fixture::parabola();
     const plot::Scene s = plot::build_scene(d.series(), {640, 430}, fixture::measure);
-    const std::string svg = plot::svg_document(s, kColours);
+    const std::string svg = plot::svg_document(plot::SeriesIndex(d.series()), s, kColours);
 
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("width=\"640\" height=\"430\""), std::string::npos);
@@ -45,9 +45,25 @@ TEST(Svg, ALoneSampleIsADotWithoutACurve)
 {
     fixture::Data d{{0, 1, 2}, {NAN, 5, NAN}};
     const plot::Scene s = plot::build_scene(d.series(), {300, 200}, fixture::measure);
-    const std::string svg = plot::svg_document(s, kColours);
+    const std::string svg = plot::svg_document(plot::SeriesIndex(d.series()), s, kColours);
     EXPECT_EQ(count(svg, "<polyline"), 0u);
     EXPECT_EQ(count(svg, "<circle"), 1u);
+}
+
+// A long series makes a document of the screen's size: the curve reduced per column, a
+// dot per occupied pixel.
+TEST(Svg, AMillionSamplesMakeADocumentOfTheScreensSize)
+{
+    fixture::Data d;
+    for (int i = 0; i < 1'000'000; ++i) {
+        d.x.push_back(i / 1e6);
+        d.y.push_back(std::sin(d.x.back() * 40));
+    }
+    const plot::Scene s = plot::build_scene(d.series(), {640, 430}, fixture::measure);
+    const std::string svg = plot::svg_document(plot::SeriesIndex(d.series()), s, kColours);
+    EXPECT_EQ(count(svg, "<polyline"), 1u);
+    EXPECT_LT(count(svg, "<circle"), 10'000u);  // one per pixel that the curve crosses
+    EXPECT_LT(svg.size(), std::size_t{2} << 20);
 }
 
 TEST(Svg, TextIsEscapedAndNumbersAreNeverNanNorNegativeZero)
@@ -55,7 +71,7 @@ TEST(Svg, TextIsEscapedAndNumbersAreNeverNanNorNegativeZero)
     plot::Scene s{};
     s.area = {100, 50};
     s.labels.push_back({"a<b & \"c\">", {-0.001, NAN, 10, 12}});
-    const std::string svg = plot::svg_document(s, kColours);
+    const std::string svg = plot::svg_document(plot::SeriesIndex(plot::Series{}), s, kColours);
     EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot;&gt;</text>"), std::string::npos);
     EXPECT_NE(svg.find("<text x=\"0\" y=\"0\""), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);

@@ -45,10 +45,11 @@ double width(plot::Range r)
 
 Point marker(const View& v, std::size_t sample)
 {
-    for (const plot::Marker& m : v.scene().markers)
-        if (m.index == sample) return m.at;
-    ADD_FAILURE() << "sample " << sample << " has no marker in view";
-    return {0, 0};
+    const plot::Series& s = v.index().series();
+    const plot::Ranges r = v.shown();
+    if (!(s.x[sample] >= r.x.lo && s.x[sample] <= r.x.hi && s.y[sample] >= r.y.lo && s.y[sample] <= r.y.hi))
+        ADD_FAILURE() << "sample " << sample << " has no marker in view";
+    return fixture::place(v.scene(), s, sample);
 }
 
 Point plot_centre(const View& v)
@@ -249,7 +250,7 @@ TEST(ViewZoom, StormsOfNotchesStayWithinTheDoubles)
                             EXPECT_EQ(l.find_first_of("?ni"), std::string::npos) << l;  // no "?", nan or inf
                         }
                     }
-                    for (const auto& curve : v.scene().curves)
+                    for (const auto& curve : fixture::trace(v.index(), v.scene(), plot::Reduction::per_column))
                         for (const Point& p : curve) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
                 }
             }
@@ -472,11 +473,12 @@ TEST(ViewScene, ClippedCurvesStayOnThePlot)
 {
     const double big = DBL_MAX;
     const Data d{{-big, 0.3, 0.36, 0.4, big, 0.35}, {big, -1.2, -1.3, -1.6, -big, -1.225}};
+    const plot::SeriesIndex index(d.series());
     for (const plot::Ranges view : {plot::Ranges{{0.34, 0.37}, {-1.3, -1.1}},
                                     plot::Ranges{{0.35 - 1e-13, 0.35 + 1e-13}, {-1.225 - 1e-13, -1.225 + 1e-13}},
                                     plot::Ranges{{5, 6}, {5, 6}}}) {
         const plot::Scene s = plot::build_scene(d.series(), kArea, measure, view);
-        for (const auto& curve : s.curves) {
+        for (const auto& curve : fixture::trace(index, s)) {
             EXPECT_GE(curve.size(), 2u);
             for (const Point& p : curve) {
                 EXPECT_GE(p.x, s.plot.x - 1e-6);
@@ -485,19 +487,68 @@ TEST(ViewScene, ClippedCurvesStayOnThePlot)
                 EXPECT_LE(p.y, s.plot.bottom() + 1e-6);
             }
         }
-        for (const plot::Marker& m : s.markers) EXPECT_TRUE(m.index == 2 || m.index == 5) << m.index;
+        // Only the samples inside the view have markers: 2 and 5, where they are in it.
+        const plot::Marks marks = plot::mark_all(index, s);
+        for (const Point& dot : marks.dots())
+            EXPECT_TRUE(fixture::same(dot, fixture::place(s, d.series(), 2)) ||
+                        fixture::same(dot, fixture::place(s, d.series(), 5)));
+        if (const auto found = marks.nearest({s.plot.x + s.plot.width / 2, s.plot.y + s.plot.height / 2})) {
+            EXPECT_TRUE(*found == 2 || *found == 5) << *found;
+        }
     }
     // In the full view nothing is clipped: every sample is a point of the one curve.
     const Data p = parabola();
+    const plot::SeriesIndex parabola_index(p.series());
     const plot::Scene full = plot::build_scene(p.series(), kArea, measure);
-    ASSERT_EQ(full.curves.size(), 1u);
-    for (std::size_t i = 0; i < 100; ++i) {
-        EXPECT_EQ(full.curves[0][i].x, full.markers[i].at.x);
-        EXPECT_EQ(full.curves[0][i].y, full.markers[i].at.y);
-    }
+    const auto curves = fixture::trace(parabola_index, full);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0].size(), 100u);
+    for (std::size_t i = 0; i < 100; ++i) EXPECT_TRUE(fixture::same(curves[0][i], fixture::place(full, p.series(), i)));
     // A lone sample is its marker alone, for every painter.
     const Data lone{{0, 1, 2}, {0, NAN, 2}};
-    EXPECT_TRUE(plot::build_scene(lone.series(), kArea, measure).curves.empty());
+    const plot::SeriesIndex lone_index(lone.series());
+    const plot::Scene lone_scene = plot::build_scene(lone.series(), kArea, measure);
+    EXPECT_TRUE(fixture::trace(lone_index, lone_scene).empty());
+    EXPECT_EQ(plot::mark_all(lone_index, lone_scene).dots().size(), 2u);
+}
+
+// A long series is drawn away from the toolkit's thread: until its marks arrive for the
+// frame on screen, the pointer reads nothing; a frame drawn for an older layout is ignored.
+TEST(ViewMarks, ALongSeriesReadsFromTheMarksOfTheCurrentFrame)
+{
+    Data d;
+    for (int i = 0; i < 30'000; ++i) {
+        d.x.push_back(i / 30'000.0);
+        d.y.push_back(-10 * d.x.back() * d.x.back());
+    }
+    View v(d.series(), measure);
+    ASSERT_TRUE(plot::rasterised(v.index()));
+    v.resize(kArea);
+    EXPECT_EQ(v.marks(), nullptr);
+    const std::uint64_t first = v.generation();
+    const plot::Scene first_scene = v.scene();
+    const Point at = marker(v, 12'000);
+    EXPECT_FALSE(v.pointer_moved(at).readout) << "nothing to read before the marks arrive";
+    EXPECT_EQ(v.chosen(), std::nullopt);
+
+    // The window grew before the frame was drawn: that frame's marks are stale.
+    v.resize({kArea.width + 10, kArea.height});
+    EXPECT_GT(v.generation(), first);
+    EXPECT_FALSE(v.take_marks(first, plot::mark_all(v.index(), first_scene)).any());
+    EXPECT_EQ(v.marks(), nullptr);
+
+    // The current frame's marks: the still pointer reads the sample under it.
+    const Point now = marker(v, 12'000);
+    v.pointer_moved(now);
+    const Changes c = v.take_marks(v.generation(), plot::mark_all(v.index(), v.scene()));
+    EXPECT_TRUE(c.readout);
+    ASSERT_NE(v.marks(), nullptr);
+    ASSERT_TRUE(v.chosen());
+    const Point read = marker(v, *v.chosen());
+    EXPECT_LE(std::hypot(read.x - now.x, read.y - now.y), 1.5) << *v.chosen();
+    // A new layout drops them again until its own frame is drawn.
+    v.key(Key::plus, kCtrl);
+    EXPECT_EQ(v.marks(), nullptr);
 }
 
 TEST(DataTable, EveryValueReadsBackToItsBits)

@@ -1,0 +1,301 @@
+// SPDX-License-Identifier: MIT
+// Indexing a series and tracing its curve, reduced per column or sample by sample.
+#include "plot/curve.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using fixture::Data;
+using fixture::measure;
+using plot::Reduction;
+using plot::Stretch;
+
+Data generated(std::size_t n, const std::function<double(std::size_t)>& x, const std::function<double(std::size_t)>& y)
+{
+    Data d;
+    for (std::size_t i = 0; i < n; ++i) {
+        d.x.push_back(x(i));
+        d.y.push_back(y(i));
+    }
+    return d;
+}
+
+double zero(std::size_t)
+{
+    return 0;
+}
+
+TEST(SeriesIndex, FindsTheLongStretchesInWhichXRunsOneWay)
+{
+    struct Case {
+        const char* what;
+        Data data;
+        std::vector<Stretch> stretches;
+    };
+    Data gap = generated(300, [](std::size_t i) { return double(i); }, zero);
+    gap.y[70] = NAN;
+    gap.x[150] = INFINITY;
+    Data short_runs = generated(200, [](std::size_t i) { return double(i % 50); }, zero);
+    const std::vector<Case> cases{
+        {"ascending", generated(100, [](std::size_t i) { return i / 100.0; }, zero), {{0, 100, true}}},
+        {"descending", generated(100, [](std::size_t i) { return -double(i); }, zero), {{0, 100, false}}},
+        // The turning sample 99 ends one stretch and begins the next.
+        {"up, down, up", generated(300, [](std::size_t i) { return i < 100 ? i : (i < 200 ? 198.0 - i : i - 200.0); }, zero),
+         {{0, 100, true}, {99, 200, false}, {199, 300, true}}},
+        {"all x equal", generated(100, [](std::size_t) { return 5.0; }, zero), {{0, 100, true}}},
+        {"equal, then falling", generated(100, [](std::size_t i) { return i < 10 ? 5.0 : 5.0 - i; }, zero),
+         {{0, 100, false}}},
+        {"rising with level steps", generated(100, [](std::size_t i) { return double(i / 3); }, zero), {{0, 100, true}}},
+        {"broken where not plottable", gap, {{0, 70, true}, {71, 150, true}, {151, 300, true}}},
+        // Runs of 50 are too short to be worth reducing; the first run of 64 is.
+        {"short runs are not kept", short_runs, {}},
+        {"63 and then 64", generated(128, [](std::size_t i) { return i < 63 ? double(i) : 100.0 - i; }, zero),
+         {{62, 128, false}}},
+        {"a zigzag of 10 samples", generated(1000, [](std::size_t i) { return double(i % 10); }, zero), {}},
+        {"empty", Data{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plot::SeriesIndex index(c.data.series());
+        const auto got = index.stretches();
+        ASSERT_EQ(got.size(), c.stretches.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].begin, c.stretches[k].begin) << k;
+            EXPECT_EQ(got[k].end, c.stretches[k].end) << k;
+            EXPECT_EQ(got[k].ascending, c.stretches[k].ascending) << k;
+        }
+    }
+}
+
+TEST(SeriesIndex, RangesAndPlottableCountLeaveOutWhatCannotBePlotted)
+{
+    const Data d{{3, NAN, -2, 7, 1, INFINITY}, {0.5, 1e9, -4, 2, -INFINITY, 1e9}};
+    const plot::SeriesIndex index(d.series());
+    EXPECT_EQ(index.size(), 6u);
+    EXPECT_EQ(index.plottable(), 3u);
+    EXPECT_TRUE(index.data_ranges() == (plot::Ranges{{-2, 7}, {-4, 2}}));
+    for (const Data& none : {Data{}, Data{{NAN, 1}, {1, -INFINITY}}}) {
+        const plot::SeriesIndex empty(none.series());
+        EXPECT_EQ(empty.plottable(), 0u);
+        EXPECT_TRUE(empty.data_ranges() == (plot::Ranges{{0, 1}, {0, 1}}));
+    }
+}
+
+// Where no column holds more than four samples, the reduction keeps them all: the
+// program's own 100 samples look exactly as they always have.
+TEST(TraceCurve, ReducingSparseDataChangesNoPoint)
+{
+    std::vector<Data> cases{fixture::parabola(),
+                            generated(2000, [](std::size_t i) { return i / 2000.0; }, [](std::size_t i) { return std::sin(i / 50.0); })};
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const plot::SeriesIndex index(cases[k].series());
+        ASSERT_FALSE(index.stretches().empty());
+        for (const plot::Size area : {plot::Size{640, 480}, plot::Size{1000, 700}})
+            for (const double scale : {1.0, 2.0}) {
+                const plot::Scene s = plot::build_scene(cases[k].series(), area, measure);
+                const auto all = fixture::trace(index, s, Reduction::none, scale);
+                const auto reduced = fixture::trace(index, s, Reduction::per_column, scale);
+                ASSERT_EQ(all.size(), 1u);
+                ASSERT_EQ(all[0].size(), cases[k].x.size());
+                ASSERT_EQ(reduced.size(), 1u);
+                ASSERT_EQ(reduced[0].size(), all[0].size()) << k << " at " << area.width << " x" << scale;
+                for (std::size_t i = 0; i < all[0].size(); ++i)
+                    ASSERT_TRUE(fixture::same(all[0][i], reduced[0][i])) << k << ", point " << i;
+            }
+    }
+}
+
+// The segments of a long series are split among threads: traced in parts, they are the
+// segments of one trace, in the same order.
+TEST(TraceCurve, TracingInPartsGivesTheSegmentsOfOneTrace)
+{
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> step;
+    double walk = 0;
+    Data d = generated(50'000, [&](std::size_t) { return std::uniform_real_distribution<double>(0, 1)(random); },
+                       [&](std::size_t) { return walk += step(random); });
+    d.y[1234] = NAN;
+    const plot::SeriesIndex index(d.series());
+    const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure);
+    const auto segments = [](const fixture::Polylines& lines) {
+        std::vector<std::pair<plot::Point, plot::Point>> out;
+        for (const auto& line : lines)
+            for (std::size_t i = 1; i < line.size(); ++i) out.push_back({line[i - 1], line[i]});
+        return out;
+    };
+    const auto whole = segments(fixture::trace(index, s));
+    ASSERT_EQ(whole.size(), 50'000u - 1 - 2);
+    for (const std::size_t parts : {2u, 3u, 7u, 64u}) {
+        fixture::Lines sink;
+        for (std::size_t p = 0; p < parts; ++p)
+            EXPECT_TRUE(plot::trace_curve(index, s, 1, Reduction::none, d.x.size() * p / parts,
+                                          d.x.size() * (p + 1) / parts, sink));
+        const auto split = segments(sink.lines);
+        ASSERT_EQ(split.size(), whole.size()) << parts;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            ASSERT_TRUE(fixture::same(split[i].first, whole[i].first) && fixture::same(split[i].second, whole[i].second))
+                << parts << " parts, segment " << i;
+    }
+}
+
+TEST(TraceCurve, AMillionSortedSamplesReduceToFourPointsPerColumn)
+{
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> noise;
+    const Data d = generated(1'000'000, [](std::size_t i) { return i / 1e6; },
+                             [&](std::size_t i) { return std::sin(i / 1e5) + 0.1 * noise(random); });
+    const plot::SeriesIndex index(d.series());
+    for (const double scale : {1.0, 2.0}) {
+        const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure);
+        const auto lines = fixture::trace(index, s, Reduction::per_column, scale);
+        const double columns = std::ceil(s.plot.width * scale / plot::kReductionColumn) + 1;
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_LE(fixture::points_in(lines), 4 * columns) << "at scale " << scale;
+        EXPECT_GT(fixture::points_in(lines), 2 * columns) << "at scale " << scale;
+    }
+}
+
+TEST(TraceCurve, AZoomedViewClipsTheReducedCurveToThePlot)
+{
+    const Data d = generated(200'000, [](std::size_t i) { return i / 2e5; }, [](std::size_t i) { return std::sin(i / 3e3); });
+    const plot::SeriesIndex index(d.series());
+    const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure, plot::Ranges{{0.3, 0.35}, {-0.5, 0.5}});
+    for (const Reduction reduction : {Reduction::none, Reduction::per_column}) {
+        const auto lines = fixture::trace(index, s, reduction);
+        ASSERT_FALSE(lines.empty());
+        for (const auto& line : lines)
+            for (const plot::Point& p : line) {
+                ASSERT_GE(p.x, s.plot.x - 1e-9);
+                ASSERT_LE(p.x, s.plot.right() + 1e-9);
+                ASSERT_GE(p.y, s.plot.y - 1e-9);
+                ASSERT_LE(p.y, s.plot.bottom() + 1e-9);
+            }
+    }
+}
+
+TEST(TraceCurve, AStopRequestEndsTheTraceWithFalse)
+{
+    const Data sorted = generated(300'000, [](std::size_t i) { return double(i); }, [](std::size_t i) { return std::sin(i / 1e3); });
+    std::mt19937_64 random(5);
+    const Data shuffled = generated(300'000, [&](std::size_t) { return std::uniform_real_distribution<double>(0, 1)(random); },
+                                    [&](std::size_t) { return std::uniform_real_distribution<double>(0, 1)(random); });
+    std::atomic<bool> stop{false};
+    for (const Data* d : {&sorted, &shuffled}) {
+        const plot::SeriesIndex index(d->series());
+        const plot::Scene s = plot::build_scene(d->series(), {640, 480}, measure);
+        for (const Reduction reduction : {Reduction::none, Reduction::per_column}) {
+            fixture::Lines sink;
+            stop = false;
+            EXPECT_TRUE(plot::trace_curve(index, s, 1, reduction, sink, &stop));
+            stop = true;
+            fixture::Lines stopped;
+            EXPECT_FALSE(plot::trace_curve(index, s, 1, reduction, stopped, &stop));
+            EXPECT_LT(fixture::points_in(stopped.lines), fixture::points_in(sink.lines));
+        }
+    }
+}
+
+// The reduction's promise: the picture of every sample. A reduced column's polyline lies
+// within kReductionColumn of a device pixel of the full one, so an antialiased stroke's
+// coverage may change by that share of a pixel, 255 / 8 levels, and by no more.
+TEST(CurveImage, ReducedDrawingGivesThePixelsOfEverySample)
+{
+    struct Order {
+        const char* what;
+        std::size_t n;
+        std::function<Data(std::size_t)> make;
+        std::function<std::optional<plot::Ranges>(const Data&)> shown;
+    };
+    const auto full_view = [](const Data&) { return std::optional<plot::Ranges>{}; };
+    const auto walk = [](std::size_t n) {
+        std::mt19937_64 random(11);
+        std::normal_distribution<double> step;
+        double y = 0;
+        Data d;
+        for (std::size_t i = 0; i < n; ++i) {
+            d.x.push_back(double(i));
+            d.y.push_back(y += step(random));
+        }
+        return d;
+    };
+    const std::vector<Order> orders{
+        {"ascending", 1'000'000,
+         [](std::size_t n) {
+             return generated(n, [n](std::size_t i) { return double(i) / double(n); },
+                              [n](std::size_t i) { return std::sin(30.0 * i / n) + 0.3 * std::sin(5000.0 * i / n); });
+         },
+         full_view},
+        {"descending", 300'000,
+         [](std::size_t n) {
+             return generated(n, [n](std::size_t i) { return 1 - double(i) / double(n); },
+                              [n](std::size_t i) { return std::cos(20.0 * i / n) * (1 + std::sin(7000.0 * i / n)); });
+         },
+         full_view},
+        {"a zigzag of stretches", 400'000,
+         [](std::size_t n) {
+             // Eight passes over x, each a different curve.
+             const std::size_t pass = n / 8;
+             return generated(n,
+                              [pass](std::size_t i) {
+                                  const double t = double(i % pass) / double(pass);
+                                  return (i / pass) % 2 ? 1 - t : t;
+                              },
+                              [pass](std::size_t i) { return std::sin(double(i) / double(pass) * 3 + double(i / pass)); });
+         },
+         full_view},
+        {"a noisy random walk", 1'000'000, [&](std::size_t n) { return walk(n); }, full_view},
+        // A twenty-fifth of it in x, around where the walk is there.
+        {"a random walk, zoomed in", 1'000'000, [&](std::size_t n) { return walk(n); },
+         [](const Data& d) {
+             const double y = d.y[320'000];
+             return std::optional<plot::Ranges>{{{300'000, 340'000}, {y - 60, y + 60}}};
+         }},
+    };
+    const std::vector<plot::Size> areas{{200, 150}, {640, 480}, {1000, 700}};
+    for (const Order& order : orders) {
+        const Data d = order.make(order.n);
+        const plot::SeriesIndex index(d.series());
+        ASSERT_FALSE(index.stretches().empty()) << order.what;
+        const std::optional<plot::Ranges> shown = order.shown(d);
+        for (const plot::Size area : areas)
+            for (const double scale : {1.0, 2.0}) {
+                const plot::Scene s = plot::build_scene(index.data_ranges(), area, measure, shown);
+                const plot::Coverage all = fixture::rasterise(index, s, scale, Reduction::none);
+                const plot::Coverage reduced = fixture::rasterise(index, s, scale, Reduction::per_column);
+                const fixture::Difference diff = fixture::compare(all, reduced);
+                // In parts, as the worker threads trace it: the columns at the parts' ends
+                // are cut in two, which keeps more samples, not fewer.
+                plot::Coverage in_parts = fixture::blank_mask(s, scale);
+                plot::CoverageSink sink(in_parts, scale, plot::style::kCurveWidth);
+                for (std::size_t p = 0; p < 5; ++p)
+                    plot::trace_curve(index, s, scale, Reduction::per_column, order.n * p / 5, order.n * (p + 1) / 5, sink);
+                const fixture::Difference parts_diff = fixture::compare(all, in_parts);
+                std::size_t inked = 0;
+                for (int y = 0; y < all.height(); ++y)
+                    for (int x = 0; x < all.width(); ++x) inked += all.at(x, y) != 0;
+                std::printf("%s, %g x %g at scale %g: %zu samples, %zu pixels inked; reduced differs at %zu, by at most "
+                            "%d of 255; in 5 parts at %zu, by at most %d\n",
+                            order.what, area.width, area.height, scale, order.n, inked, diff.pixels, diff.most,
+                            parts_diff.pixels, parts_diff.most);
+                EXPECT_GT(inked, 100u);
+                EXPECT_LE(diff.most, 32) << order.what << ", " << area.width << " x " << area.height << " at scale "
+                                         << scale << ": " << diff.pixels << " pixels differ";
+                EXPECT_LE(parts_diff.most, 32) << order.what << ", " << area.width << " x " << area.height
+                                               << " at scale " << scale << ", in parts: " << parts_diff.pixels
+                                               << " pixels differ";
+            }
+    }
+}
+
+}  // namespace

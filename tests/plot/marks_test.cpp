@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// The marks grid: one dot per occupied pixel, and the sample nearest the pointer.
+#include "plot/marks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "fixture.h"
+#include "plot/style.h"
+
+namespace {
+
+using fixture::Data;
+using fixture::measure;
+using fixture::place;
+using plot::Point;
+
+// Samples in no order, some of them in the same pixels, some outside the view.
+Data scattered(std::size_t n, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    Data d;
+    for (std::size_t i = 0; i < n; ++i) {
+        d.x.push_back(std::round(u(random) * 300) / 300);
+        d.y.push_back(u(random) * u(random));
+    }
+    d.x[7] = NAN;
+    return d;
+}
+
+// For each pixel the first sample there, as the grid should keep it.
+std::vector<std::size_t> first_per_pixel(const Data& d, const plot::Scene& s)
+{
+    const plot::Ranges r = s.shown();
+    std::vector<std::size_t> kept;
+    std::vector<std::pair<long, long>> taken;
+    for (std::size_t i = 0; i < d.x.size(); ++i) {
+        if (!(d.x[i] >= r.x.lo && d.x[i] <= r.x.hi && d.y[i] >= r.y.lo && d.y[i] <= r.y.hi)) continue;
+        const Point p = place(s, d.series(), i);
+        const std::pair<long, long> pixel{std::lround(p.x), std::lround(p.y)};
+        if (std::find(taken.begin(), taken.end(), pixel) != taken.end()) continue;
+        taken.push_back(pixel);
+        kept.push_back(i);
+    }
+    return kept;
+}
+
+TEST(Marks, OneDotPerOccupiedPixelInSampleOrder)
+{
+    const Data d = scattered(5000, 1);
+    const plot::SeriesIndex index(d.series());
+    for (const std::optional<plot::Ranges> shown :
+         {std::optional<plot::Ranges>{}, std::optional<plot::Ranges>{{{0.2, 0.6}, {0.1, 0.5}}}}) {
+        const plot::Scene s = plot::build_scene(d.series(), {400, 300}, measure, shown);
+        const std::vector<std::size_t> kept = first_per_pixel(d, s);
+        const std::vector<Point> dots = plot::mark_all(index, s).dots();
+        ASSERT_EQ(dots.size(), kept.size());
+        for (std::size_t k = 0; k < kept.size(); ++k)
+            ASSERT_TRUE(fixture::same(dots[k], place(s, d.series(), kept[k]))) << "dot " << k;
+    }
+}
+
+// The rings of cells find what a search of every kept sample finds, the earlier of two
+// at the same distance included.
+TEST(Marks, NearestIsTheNearestKeptSampleEarlierWinningTies)
+{
+    const Data d = scattered(3000, 2);
+    const plot::SeriesIndex index(d.series());
+    const plot::Scene s = plot::build_scene(d.series(), {400, 300}, measure, plot::Ranges{{0.1, 0.9}, {0, 0.7}});
+    const plot::Marks marks = plot::mark_all(index, s);
+    const std::vector<std::size_t> kept = first_per_pixel(d, s);
+    std::mt19937_64 random(9);
+    const double slack = plot::style::kPickSlack;
+    std::uniform_real_distribution<double> across(s.plot.x - slack, s.plot.right() + slack);
+    std::uniform_real_distribution<double> down(s.plot.y - slack, s.plot.bottom() + slack);
+    for (int k = 0; k < 5000; ++k) {
+        // Now and then exactly on a sample or halfway between two.
+        Point at{across(random), down(random)};
+        if (k % 10 == 1) at = place(s, d.series(), kept[k % kept.size()]);
+        if (k % 10 == 2) {
+            const Point a = place(s, d.series(), kept[k % kept.size()]), b = place(s, d.series(), kept[(k + 1) % kept.size()]);
+            at = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        }
+        std::optional<std::size_t> best;
+        double best_d = INFINITY;
+        for (const std::size_t i : kept) {
+            const Point p = place(s, d.series(), i);
+            const double dist = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+            if (dist < best_d || (dist == best_d && i < *best)) {
+                best_d = dist;
+                best = i;
+            }
+        }
+        ASSERT_EQ(marks.nearest(at), best) << "at " << at.x << ", " << at.y;
+        if (k % 10 == 1) {
+            ASSERT_EQ(marks.nearest(at), kept[k % kept.size()]);
+        }
+    }
+    // Two samples in the same place: the earlier keeps it.
+    const Data twice{{0, 1, 1, 2}, {0, 1, 1, 0}};
+    const plot::SeriesIndex twice_index(twice.series());
+    const plot::Scene t = plot::build_scene(twice.series(), {400, 300}, measure);
+    EXPECT_EQ(plot::mark_all(twice_index, t).nearest(place(t, twice.series(), 2)), 1u);
+}
+
+TEST(Marks, NothingOutsideThePlotAndItsSlackNorWhenNothingIsMarked)
+{
+    const Data d = fixture::parabola();
+    const plot::SeriesIndex index(d.series());
+    const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure);
+    const plot::Marks marks = plot::mark_all(index, s);
+    const double slack = plot::style::kPickSlack;
+    const plot::Rect& p = s.plot;
+    EXPECT_EQ(marks.nearest({p.x - slack + 0.01, p.y}), 0u);
+    EXPECT_EQ(marks.nearest({p.right(), p.bottom() + slack - 0.01}), 99u);
+    for (const Point outside : {Point{p.x - slack - 0.01, p.y}, Point{p.right() + slack + 0.01, p.bottom()},
+                                Point{p.x, p.y - slack - 0.01}, Point{p.x, p.bottom() + slack + 0.01},
+                                Point{NAN, p.y}, Point{INFINITY, INFINITY}})
+        EXPECT_FALSE(marks.nearest(outside)) << outside.x << ", " << outside.y;
+    // A view with no sample in it.
+    const plot::Scene empty = plot::build_scene(d.series(), {640, 480}, measure, plot::Ranges{{5, 6}, {5, 6}});
+    const plot::Marks none = plot::mark_all(index, empty);
+    EXPECT_TRUE(none.dots().empty());
+    EXPECT_FALSE(none.nearest({empty.plot.x + 10, empty.plot.y + 10}));
+}
+
+// Worker threads mark parts of one series at once, each part with a monotonic stretch or
+// none: the grid is the one a single pass makes.
+TEST(Marks, PartsMarkedByThreadsAtOnceMakeTheGridOfOnePass)
+{
+    Data d = scattered(200'000, 3);
+    // A long sorted stretch in the middle, for the bisection.
+    for (std::size_t i = 50'000; i < 150'000; ++i) {
+        d.x[i] = double(i - 50'000) / 1e5;
+        d.y[i] = 0.5 + 0.4 * std::sin(double(i) / 1e3);
+    }
+    const plot::SeriesIndex index(d.series());
+    ASSERT_FALSE(index.stretches().empty());
+    const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure, plot::Ranges{{0.25, 0.75}, {0.1, 0.9}});
+    const plot::Marks one = plot::mark_all(index, s);
+    for (const std::size_t parts : {2u, 5u, 16u}) {
+        plot::Marks many(index, s);
+        std::vector<std::thread> threads;
+        for (std::size_t p = 0; p < parts; ++p)
+            threads.emplace_back([&, p] { many.add(d.x.size() * p / parts, d.x.size() * (p + 1) / parts); });
+        for (std::thread& t : threads) t.join();
+        const auto a = one.dots(), b = many.dots();
+        ASSERT_EQ(a.size(), b.size()) << parts;
+        for (std::size_t k = 0; k < a.size(); ++k) ASSERT_TRUE(fixture::same(a[k], b[k])) << parts << ", dot " << k;
+        for (const Point at : {Point{s.plot.x + 3, s.plot.y + 4}, Point{s.plot.x + 200.3, s.plot.y + 100.6}})
+            EXPECT_EQ(one.nearest(at), many.nearest(at));
+    }
+}
+
+TEST(Marks, AStopRequestEndsAddWithFalse)
+{
+    const Data d = scattered(300'000, 4);
+    const plot::SeriesIndex index(d.series());
+    const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure);
+    plot::Marks marks(index, s);
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(marks.add(0, d.x.size(), &stop));
+    stop = false;
+    EXPECT_TRUE(marks.add(0, d.x.size(), &stop));
+}
+
+}  // namespace
