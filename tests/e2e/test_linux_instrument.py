@@ -65,6 +65,10 @@ class InstrumentTest(PopupCase):
         # xdotool types a character outside the keymap by remapping a spare key for it,
         # which a quick typist outruns.
         self.x.run(["xdotool", "type", "--delay", "5" if text.isascii() else "60", text])
+        # A person's pause before Enter. The chooser's name entry loads the typed folder for
+        # its completion as it goes; GTK 3.24's chooser, closed before that load ends,
+        # hears the entry change after its file list is gone and logs criticals about it.
+        time.sleep(0.5)
         self.x.run(["xdotool", "key", "Return"])
 
     def save_as(self, window, path):
