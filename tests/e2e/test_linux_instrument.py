@@ -178,6 +178,9 @@ class InstrumentTest(PopupCase):
         message = self.x.find_window(MESSAGE_TITLE, timeout=10)
         self.x.key(message, "Escape")
         chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+        # A person looks at the dialog before closing it; closed while it still loads the
+        # folder, GTK's chooser logs criticals about its own file list.
+        time.sleep(0.5)
         self.x.key(chooser, "Escape")
         self.wait_gone(SAVE_TITLE)
         self.assertNotIn("plaatje.jpg", os.listdir(folder))
