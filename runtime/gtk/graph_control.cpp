@@ -439,7 +439,7 @@ Picture GraphControl::State::picture() const
                     // A document gets the curve as paths, reduced as on the screen, where
                     // the series runs in order; in no order it would hold every segment,
                     // and gets the screen's raster of the curve instead, as a bitmap does.
-                    if (!bitmap && plot::mostly_ordered(view.index())) {
+                    if (!bitmap && view.index().mostly_ordered()) {
                         marks.emplace(plot::mark_all(view.index(), view.scene()));
                         a = CurveArt{};
                         a.index = &view.index();

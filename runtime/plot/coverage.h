@@ -75,14 +75,16 @@ private:
 // Above this many samples a frame's curve and markers are rasterised here, on worker
 // threads, rather than stroked by the back end's drawing library; at or below it (the
 // program's own 100 samples among them) the library draws them as paths, as it always has.
-// The bound is low because a library's stroke of one path costs it more than linear time in
-// the crossings of its segments: cairo takes a second for 10^4 samples in no order, where
-// this rasteriser takes a few milliseconds.
+// The bounds are low because a library's stroke of one path costs it more than linear time
+// in the crossings of its segments: cairo takes a second for 10^4 samples in no order, and
+// 0.1 s for 10^3, where this rasteriser takes a few milliseconds.
 inline constexpr std::size_t kLargestVectorSeries = 1'000;
+inline constexpr std::size_t kLargestVectorSeriesInNoOrder = 100;
 
 inline bool rasterised(const SeriesIndex& index)
 {
-    return index.size() > kLargestVectorSeries;
+    return index.size() > kLargestVectorSeries ||
+           (index.size() > kLargestVectorSeriesInNoOrder && !index.mostly_ordered());
 }
 
 // A frame's curve and markers, drawn away from the toolkit's thread.

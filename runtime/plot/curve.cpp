@@ -188,13 +188,9 @@ SeriesIndex::SeriesIndex(const Series& series) : series_(series)
     }
     close(n);
     ranges_ = r.value_or(Ranges{{0, 1}, {0, 1}});
-}
-
-bool mostly_ordered(const SeriesIndex& index)
-{
     std::size_t in_stretches = 0;
-    for (const Stretch& st : index.stretches()) in_stretches += st.end - st.begin;
-    return in_stretches >= index.size() - index.size() / 10;
+    for (const Stretch& st : stretches_) in_stretches += st.end - st.begin;
+    mostly_ordered_ = in_stretches >= n - n / 10;
 }
 
 bool trace_curve(const SeriesIndex& index, const Scene& scene, double scale, Reduction reduction, std::size_t from,

@@ -42,19 +42,19 @@ public:
     // Ranges of the plottable points, or the unit square when there are none.
     Ranges data_ranges() const { return ranges_; }
     std::size_t plottable() const { return plottable_; }
-    // In sample order, not overlapping.
+    // In sample order; one that follows another begins at the other's last sample.
     std::span<const Stretch> stretches() const { return stretches_; }
+    // Whether nine in ten samples or more lie in stretches: then the reduced curve is a few
+    // points per column, however long the series.
+    bool mostly_ordered() const { return mostly_ordered_; }
 
 private:
     Series series_;
     Ranges ranges_{};
     std::size_t plottable_ = 0;
     std::vector<Stretch> stretches_;
+    bool mostly_ordered_ = true;
 };
-
-// Whether nine in ten samples or more lie in the index's stretches: then the reduced curve
-// is a few points per column, however long the series.
-bool mostly_ordered(const SeriesIndex& index);
 
 // Receives the traced curve: polylines in logical pixels, each begun with begin().
 class CurveSink {
