@@ -81,25 +81,10 @@ void segments(std::string& out, const std::vector<Segment>& list, Rgb c, double 
     out += "\"/>\n";
 }
 
-}  // namespace
-
-std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours)
+// The curve as polylines, reduced per column as on the screen, and its dots.
+void write_curve(std::string& out, const SeriesIndex& index, const Scene& scene, const Palette& colours)
 {
     using namespace style;
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    attribute(out, "width", scene.area.width);
-    attribute(out, "height", scene.area.height);
-    out += " viewBox=\"0 0 ";
-    number(out, scene.area.width);
-    out += ' ';
-    number(out, scene.area.height);
-    out += "\">\n<rect width=\"100%\" height=\"100%\" fill=\"";
-    colour(out, colours.background);
-    out += "\"/>\n";
-
-    segments(out, scene.grid, colours.grid, kGridWidth, "butt");
-    segments(out, scene.axis_lines, colours.axis, kAxisWidth, "square");
-
     // One polyline per traced line: "begin" closes the last one and opens the next.
     class Polylines final : public CurveSink {
     public:
@@ -152,6 +137,56 @@ std::string svg_document(const SeriesIndex& index, const Scene& scene, const Pal
             out += "/>\n";
         }
         out += "</g>\n";
+    }
+}
+
+}  // namespace
+
+std::string base64(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const auto byte = [&](std::size_t k) { return k < left ? static_cast<unsigned char>(bytes[i + k]) : 0u; };
+        const unsigned group = byte(0) << 16 | byte(1) << 8 | byte(2);
+        out += kDigits[group >> 18 & 63];
+        out += kDigits[group >> 12 & 63];
+        out += left > 1 ? kDigits[group >> 6 & 63] : '=';
+        out += left > 2 ? kDigits[group & 63] : '=';
+    }
+    return out;
+}
+
+std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours,
+                         std::string_view curve_png)
+{
+    using namespace style;
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    if (!curve_png.empty()) out += " xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    attribute(out, "width", scene.area.width);
+    attribute(out, "height", scene.area.height);
+    out += " viewBox=\"0 0 ";
+    number(out, scene.area.width);
+    out += ' ';
+    number(out, scene.area.height);
+    out += "\">\n<rect width=\"100%\" height=\"100%\" fill=\"";
+    colour(out, colours.background);
+    out += "\"/>\n";
+
+    segments(out, scene.grid, colours.grid, kGridWidth, "butt");
+    segments(out, scene.axis_lines, colours.axis, kAxisWidth, "square");
+
+    if (!curve_png.empty()) {
+        out += "<image x=\"0\" y=\"0\"";
+        attribute(out, "width", scene.area.width);
+        attribute(out, "height", scene.area.height);
+        out += " preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,";
+        out += base64(curve_png);
+        out += "\"/>\n";
+    } else {
+        write_curve(out, index, scene, colours);
     }
 
     // A label's box is given by its top left corner; SVG places text by its baseline. The

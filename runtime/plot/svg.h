@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "colours.h"
 #include "curve.h"
@@ -16,6 +17,14 @@ namespace plot {
 // the sans-serif faces of style.h; a reader without them substitutes its own. The curve is
 // `index`'s series, reduced per column as on the screen, so that a long series makes a
 // document of the screen's size rather than of the series'.
-std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours);
+//
+// A long series in no order would make that one polyline per few samples: its curve comes
+// instead as `curve_png`, a PNG of the curve and its dots over the whole area (transparent
+// elsewhere), as the screen shows it, embedded as an image.
+std::string svg_document(const SeriesIndex& index, const Scene& scene, const Palette& colours,
+                         std::string_view curve_png = {});
+
+// `bytes` in base64 (RFC 4648), with padding and no line breaks.
+std::string base64(std::string_view bytes);
 
 }  // namespace plot

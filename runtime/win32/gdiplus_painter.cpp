@@ -144,6 +144,25 @@ private:
     FirstFailure outcome_;
 };
 
+// The mask's pixels in colour `c`, its coverage as alpha, premultiplied, as 0xAARRGGBB.
+std::vector<std::uint32_t> coloured(const plot::Coverage& mask, gp::Color c)
+{
+    const int width = mask.width(), height = mask.height();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height)));
+    const auto times = [](unsigned channel, unsigned coverage) { return (channel * coverage + 127) / 255; };
+    std::uint32_t* out = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, ++out) {
+            const unsigned a = mask.at(x, y);
+            // 0xAARRGGBB, which is B, G, R, A in memory.
+            *out = a == 0 ? 0
+                          : (std::uint32_t{a} << 24) | (times(c.GetR(), a) << 16) | (times(c.GetG(), a) << 8) |
+                                times(c.GetB(), a);
+        }
+    }
+    return pixels;
+}
+
 // The mask in the curve's colour, its coverage as alpha, premultiplied as GDI+ keeps it.
 // An earlier layout's mask is moved and stretched onto `scene`'s plot.
 gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c, const plot::Scene& scene,
@@ -159,20 +178,9 @@ gp::Status draw_mask(gp::Graphics& g, const plot::Coverage& mask, gp::Color c, c
     if (width <= 0 || height <= 0) return gp::Ok;
     std::vector<std::uint32_t> pixels;
     try {
-        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        pixels = coloured(mask, c);
     } catch (const std::bad_alloc&) {
         return gp::OutOfMemory;
-    }
-    const auto times = [](unsigned channel, unsigned coverage) { return (channel * coverage + 127) / 255; };
-    std::uint32_t* out = pixels.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x, ++out) {
-            const unsigned a = mask.at(x, y);
-            // 0xAARRGGBB, which is B, G, R, A in memory.
-            *out = a == 0 ? 0
-                          : (std::uint32_t{a} << 24) | (times(c.GetR(), a) << 16) | (times(c.GetG(), a) << 8) |
-                                times(c.GetB(), a);
-        }
     }
     gp::Bitmap bitmap(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(pixels.data()));
     if (bitmap.GetLastStatus() != gp::Ok) return bitmap.GetLastStatus();
@@ -303,6 +311,11 @@ plot::Rgba from_system(int index)
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> premultiplied(const plot::Coverage& mask, plot::Rgb c)
+{
+    return coloured(mask, colour(c));
+}
 
 plot::Palette system_palette()
 {

@@ -2,10 +2,12 @@
 // Draws a laid-out graph with GDI+, measuring its text with GDI+ too.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "plot/colours.h"
 #include "plot/coverage.h"
@@ -28,6 +30,10 @@ namespace backend {
 // grey text and the selection (COLOR_GRAYTEXT, COLOR_HIGHLIGHT) for the grid and the
 // curve, and nothing of the graph's own, as Windows' own controls do.
 plot::Palette system_palette();
+
+// A coverage mask in colour `c`, its coverage as alpha, premultiplied: 0xAARRGGBB pixels,
+// row by row, as GDI+'s PixelFormat32bppPARGB keeps them.
+std::vector<std::uint32_t> premultiplied(const plot::Coverage& mask, plot::Rgb c);
 
 // What a scene's curve and markers are drawn from.
 struct CurveArt {

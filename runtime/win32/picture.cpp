@@ -7,6 +7,7 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -31,8 +32,26 @@ double scale_of(const Popup& popup)
     return static_cast<double>(popup.dpi) / kDefaultDpi;
 }
 
-// The graph as a bitmap at the screen's scale. A long series' curve is the layer on the
-// screen, or when that is not drawn yet, one drawn now while the user waits for the copy.
+// A long series' curve as the screen shows it: the layer on the screen, or when that is not
+// drawn yet, one drawn now (into `drawn`) while the user waits. Null, with `why`, when it
+// cannot be had.
+const plot::Coverage* curve_mask(const Popup& popup, double scale, std::optional<plot::Layer>& drawn,
+                                 std::string& why)
+{
+    if (const plot::Layer* layer = current_layer(popup, scale)) return &layer->mask;
+    const plot::SeriesIndex& index = popup.view.index();
+    const std::atomic<bool> never{false};
+    why = "out of memory";
+    try {
+        drawn = plot::draw_layer(index, popup.view.scene(), scale, plot::layer_threads(index.size()), never);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    return drawn ? &drawn->mask : nullptr;
+}
+
+// The graph as a bitmap at the screen's scale.
 std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
 {
     const double scale = scale_of(popup);
@@ -43,22 +62,11 @@ std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
     if (!plot::rasterised(index)) {
         art.index = &index;
         art.marks = popup.view.marks();
-    } else if (const plot::Layer* layer = current_layer(popup, scale)) {
-        art.mask = &layer->mask;
     } else {
-        const std::atomic<bool> never{false};
-        std::string why = "out of memory";
-        try {
-            drawn = plot::draw_layer(index, popup.view.scene(), scale, plot::layer_threads(index.size()), never);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::exception& e) {
-            why = e.what();
-        }
+        std::string why;
+        art.mask = curve_mask(popup, scale, drawn, why);
         // Without it the copy says, where the curve would be, why it is not there.
-        if (drawn)
-            art.mask = &drawn->mask;
-        else
-            art.notice = "The data could not be drawn: " + why;
+        if (art.mask == nullptr) art.notice = "The data could not be drawn: " + why;
     }
     return popup.painter.picture(popup.view.scene(), scale, popup.colours, art);
 }
@@ -137,6 +145,31 @@ bool png_encoder(CLSID& clsid)
     return false;
 }
 
+// The mask in `colour` as the bytes of a PNG file, transparent where it covers nothing.
+std::optional<std::string> curve_png(const plot::Coverage& mask, plot::Rgb colour)
+{
+    CLSID png{};
+    if (mask.width() <= 0 || mask.height() <= 0 || !png_encoder(png)) return std::nullopt;
+    std::vector<std::uint32_t> pixels = premultiplied(mask, colour);
+    gp::Bitmap bitmap(mask.width(), mask.height(), mask.width() * 4, PixelFormat32bppPARGB,
+                      reinterpret_cast<BYTE*>(pixels.data()));
+    IStream* stream = nullptr;
+    if (bitmap.GetLastStatus() != gp::Ok || FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    HGLOBAL memory = nullptr;
+    STATSTG stat{};
+    if (bitmap.Save(stream, &png, nullptr) == gp::Ok && SUCCEEDED(::GetHGlobalFromStream(stream, &memory)) &&
+        SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) {
+        if (const void* data = ::GlobalLock(memory)) {
+            bytes.emplace(static_cast<const char*>(data), static_cast<std::size_t>(stat.cbSize.QuadPart));
+            ::GlobalUnlock(memory);
+        }
+    }
+    stream->Release();
+    return bytes;
+}
+
 bool write_all(const std::wstring& path, const std::string& bytes)
 {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -164,7 +197,17 @@ std::wstring write_picture(Popup& popup, const std::wstring& path, plot::FileTyp
         return L"The folder cannot be written to.";
     bool ok = false;
     if (type == plot::FileType::svg) {
-        ok = write_all(temporary, plot::svg_document(popup.view.index(), popup.view.scene(), popup.colours));
+        // A long series in no order gets the screen's raster of its curve, embedded as a
+        // PNG, rather than a polyline every few samples.
+        const plot::SeriesIndex& index = popup.view.index();
+        std::optional<std::string> png = std::string();
+        if (plot::rasterised(index) && !index.mostly_ordered()) {
+            std::optional<plot::Layer> drawn;
+            std::string why;
+            const plot::Coverage* mask = curve_mask(popup, scale_of(popup), drawn, why);
+            png = mask != nullptr ? curve_png(*mask, popup.colours.curve) : std::nullopt;
+        }
+        ok = png && write_all(temporary, plot::svg_document(index, popup.view.scene(), popup.colours, *png));
     } else {
         CLSID png{};
         const auto bitmap = picture_of(popup);

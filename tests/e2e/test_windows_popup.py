@@ -180,16 +180,6 @@ class WindowsPopupTest(WineCase):
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
 
-    def save_through_dialog(self, window, path):
-        """Ctrl+S, and the host path `path` typed into wine's save dialog and accepted."""
-        self.x.key(window, "ctrl+s")
-        dialog = self.x.find_window("Save the graph", timeout=30)
-        time.sleep(1)
-        # wine maps the host's / to drive Z:.
-        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
-        self.x.run(["xdotool", "type", "--delay", "20", "Z:" + path.replace("/", "\\")])
-        self.x.run(["xdotool", "key", "Return"])
-
     def message_box(self, popup, name):
         """The message box over the pop-up, which bears the pop-up's title, once it shows
         some text; with its picture."""

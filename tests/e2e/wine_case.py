@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 from popup_case import PopupCase
 from xsession import XSession
@@ -60,3 +61,14 @@ class WineCase(PopupCase):
 
     def launch(self, *args, env=None, popen=None):
         return super().launch(*args, env=dict(self.wine_env, **(env or {})), popen=popen)
+
+    def save_through_dialog(self, window, path):
+        """Ctrl+S, and the host path `path` typed into wine's save dialog and accepted."""
+        self.x.key(window, "ctrl+s")
+        dialog = self.x.find_window("Save the graph", timeout=30)
+        time.sleep(1)
+        # wine maps the host's / to drive Z:.
+        # The proposed name selected whole (Home, then Shift+End) and typed over.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "Home", "shift+End"])
+        self.x.run(["xdotool", "type", "--delay", "20", "Z:" + path.replace("/", "\\")])
+        self.x.run(["xdotool", "key", "Return"])

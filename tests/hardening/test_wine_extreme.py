@@ -3,7 +3,9 @@
 in order and shuffled: series that long are rasterised on a worker thread, which the
 window waits for with the frame alone. Each case shows its curve, copies it with
 Ctrl+Shift+C (drawn there and then when the window's is not ready), zooms to a new one, and
-Escape ends it with status 0 and nothing on stderr, with a frame still being drawn too."""
+Escape ends it with status 0 and nothing on stderr, with a frame still being drawn too.
+Saved as SVG, the shuffled million is the screen's raster of its curve, embedded as a PNG,
+not a polyline every few samples."""
 import os
 import subprocess
 import sys
@@ -50,6 +52,25 @@ class WineExtremeTest(WineCase):
         wait_for(drawn_anew, 60, f"the zoomed view never showed its curve ({zoomed})")
         # Out again and away at once: the window goes while its frame is drawn.
         self.x.click(window, 300, 200, button=5)
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_long_series_in_no_order_saves_as_svg_with_its_curve_as_a_picture(self):
+        proc, window = self.start_case("a million points, shuffled")
+        shown = os.path.join(self.shots, "svg-shown.png")
+        wait_for(lambda: self.curve_shown(window, shown), 60, f"the curve never showed ({shown})")
+        path = os.path.join(self.shots, "shuffled.svg")
+        self.save_through_dialog(window, path)
+        wait_for(lambda: os.path.exists(path), 30, f"{path} was not written: {os.listdir(self.shots)}")
+        with open(path, encoding="utf-8") as f:
+            svg = f.read()
+        self.assertIn('xlink:href="data:image/png;base64,', svg)
+        self.assertNotIn("<polyline", svg)
+        self.assertLess(len(svg), 4_000_000, "the document holds more than the screen's picture")
+        png = os.path.join(self.shots, "shuffled-svg.png")
+        subprocess.run(["rsvg-convert", "-o", png, path], check=True, timeout=60)
+        self.assertGreater(len(graph_image.curve_pixels(graph_image.load(png))), CURVE_SHOWN,
+                           f"no curve in the rendered SVG ({png})")
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "fixture.h"
 #include "plot/style.h"
@@ -75,6 +77,33 @@ TEST(Svg, TextIsEscapedAndNumbersAreNeverNanNorNegativeZero)
     EXPECT_NE(svg.find(">a&lt;b &amp; &quot;c&quot;&gt;</text>"), std::string::npos);
     EXPECT_NE(svg.find("<text x=\"0\" y=\"0\""), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Svg, Base64AsRfc4648WritesIt)
+{
+    for (const auto& [bytes, text] : std::initializer_list<std::pair<std::string, std::string>>{
+             {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+             {"foobar", "Zm9vYmFy"}, {std::string("\0\xff\x10", 3), "AP8Q"}})
+        EXPECT_EQ(plot::base64(bytes), text) << bytes;
+}
+
+TEST(Svg, ACurveGivenAsAPictureIsEmbeddedInPlaceOfItsLinesAndDots)
+{
+    const fixture::Data d = fixture::parabola();
+    const plot::Scene s = plot::build_scene(d.series(), {640, 430}, fixture::measure);
+    const std::string svg = plot::svg_document(plot::SeriesIndex(d.series()), s, kColours, "foobar");
+
+    EXPECT_NE(svg.find("<image x=\"0\" y=\"0\" width=\"640\" height=\"430\" preserveAspectRatio=\"none\" "
+                       "xlink:href=\"data:image/png;base64,Zm9vYmFy\"/>"),
+              std::string::npos);
+    EXPECT_NE(svg.find("xmlns:xlink=\"http://www.w3.org/1999/xlink\""), std::string::npos);
+    EXPECT_EQ(count(svg, "<polyline"), 0u);
+    EXPECT_EQ(count(svg, "<circle"), 0u);
+    EXPECT_EQ(count(svg, "<text"), s.labels.size());  // the frame and labels stay text
 }
 
 }  // namespace
