@@ -46,6 +46,7 @@ struct GraphControl::State {
     void make_picture();
     void start_layer(int scale);
     void layer_done();
+    void stop_job();
     CurveArt art(int scale) const;
 
     plot::Series series;
@@ -254,6 +255,15 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
     return outcome.handled;
 }
 
+// The dialog is going with the graph and its readout in it: a frame still being drawn is
+// not wanted, and nothing may be shown any more.
+void on_destroy(GtkWidget*, gpointer data)
+{
+    auto* s = static_cast<State*>(data);
+    s->stop_job();
+    s->readout = nullptr;
+}
+
 // GTK's own binding for the Menu key and Shift+F10, and what assistive tools call.
 gboolean on_popup_menu(GtkWidget*, gpointer data)
 {
@@ -277,12 +287,7 @@ GraphControl::State::State(const plot::Series& s, std::string t, GtkLabel* r)
 GraphControl::State::~State()
 {
     g_signal_handlers_disconnect_by_data(area, this);
-    if (job) {
-        // The worker is told to stop, and its call back, if it made one, is taken back.
-        job->stop = true;
-        if (job->worker.joinable()) job->worker.join();
-        if (job->done_source != 0) g_source_remove(job->done_source);
-    }
+    stop_job();
     if (wheel_idle != 0) g_source_remove(wheel_idle);
     if (menu != nullptr) {
         gtk_widget_destroy(menu);
@@ -394,6 +399,16 @@ void GraphControl::State::start_layer(int scale)
     }
 }
 
+// The worker is told to stop, and its call back, if it made one, is taken back.
+void GraphControl::State::stop_job()
+{
+    if (!job) return;
+    job->stop = true;
+    if (job->worker.joinable()) job->worker.join();
+    if (job->done_source != 0) g_source_remove(job->done_source);
+    job.reset();
+}
+
 void GraphControl::State::layer_done()
 {
     job->worker.join();
@@ -423,7 +438,7 @@ void GraphControl::State::apply(plot::Changes changes)
         atk_object_set_description(gtk_widget_get_accessible(area), view.description().c_str());
     }
     if (changes.view || changes.overlay) gtk_widget_queue_draw(area);
-    if (changes.readout) gtk_label_set_text(readout, view.readout().c_str());
+    if (changes.readout && readout != nullptr) gtk_label_set_text(readout, view.readout().c_str());
 }
 
 Picture GraphControl::State::picture() const
@@ -520,6 +535,7 @@ GraphControl::GraphControl(const plot::Series& series, std::string title, GtkLab
     g_signal_connect(area, "scroll-event", G_CALLBACK(on_scroll), s);
     g_signal_connect(area, "key-press-event", G_CALLBACK(on_key_press), s);
     g_signal_connect(area, "popup-menu", G_CALLBACK(on_popup_menu), s);
+    g_signal_connect(area, "destroy", G_CALLBACK(on_destroy), s);
 }
 
 GraphControl::~GraphControl() = default;
