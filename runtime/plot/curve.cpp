@@ -14,11 +14,6 @@ namespace {
 // costs a few microseconds to draw, and a stop must be answered within a frame or two.
 constexpr std::size_t kStopCheckEvery = 1 << 10;
 
-bool is_plottable(const Series& s, std::size_t i)
-{
-    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
-}
-
 bool inside(const Ranges& r, double x, double y)
 {
     return x >= r.x.lo && x <= r.x.hi && y >= r.y.lo && y <= r.y.hi;
@@ -130,17 +125,7 @@ private:
 std::pair<std::size_t, std::size_t> in_view(const Series& s, const Stretch& st, std::size_t lo, std::size_t hi,
                                             const Range& x)
 {
-    const auto begin = s.x.begin();
-    std::size_t first, last;  // first sample with x past the near edge, last before the far one
-    if (st.ascending) {
-        first = static_cast<std::size_t>(std::lower_bound(begin + lo, begin + hi + 1, x.lo) - begin);
-        last = static_cast<std::size_t>(std::upper_bound(begin + lo, begin + hi + 1, x.hi) - begin);
-    } else {
-        first = static_cast<std::size_t>(
-            std::lower_bound(begin + lo, begin + hi + 1, x.hi, std::greater<double>()) - begin);
-        last = static_cast<std::size_t>(
-            std::upper_bound(begin + lo, begin + hi + 1, x.lo, std::greater<double>()) - begin);
-    }
+    const auto [first, last] = inside_x(s, st, lo, hi + 1, x);
     // [first, last) lie inside; widen by one each way, within [lo, hi].
     const std::size_t from = first > lo ? first - 1 : lo;
     const std::size_t to = std::min(hi, last);
@@ -148,6 +133,15 @@ std::pair<std::size_t, std::size_t> in_view(const Series& s, const Stretch& st, 
 }
 
 }  // namespace
+
+std::pair<std::size_t, std::size_t> inside_x(const Series& s, const Stretch& st, std::size_t lo, std::size_t hi,
+                                             const Range& x)
+{
+    const auto begin = s.x.begin(), from = begin + lo, to = begin + hi;
+    const auto first = st.ascending ? std::lower_bound(from, to, x.lo) : std::lower_bound(from, to, x.hi, std::greater<double>());
+    const auto last = st.ascending ? std::upper_bound(from, to, x.hi) : std::upper_bound(from, to, x.lo, std::greater<double>());
+    return {static_cast<std::size_t>(first - begin), static_cast<std::size_t>(last - begin)};
+}
 
 SeriesIndex::SeriesIndex(const Series& series) : series_(series)
 {
@@ -160,7 +154,7 @@ SeriesIndex::SeriesIndex(const Series& series) : series_(series)
         if (end > start && end - start >= kShortestStretch) stretches_.push_back({start, end, direction >= 0});
     };
     for (std::size_t i = 0; i < n; ++i) {
-        if (!is_plottable(s, i)) {
+        if (!s.plottable(i)) {
             close(i);
             start = i + 1;
             direction = 0;
@@ -205,7 +199,7 @@ bool trace_curve(const SeriesIndex& index, const Scene& scene, double scale, Red
     const auto each = [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i) {
             if ((i & (kStopCheckEvery - 1)) == 0 && stopped()) return false;
-            if (is_plottable(s, i) && is_plottable(s, i - 1)) tracer.segment(i - 1, i);
+            if (s.plottable(i) && s.plottable(i - 1)) tracer.segment(i - 1, i);
             else tracer.break_line();
         }
         return true;

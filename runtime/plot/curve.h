@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scene.h"
@@ -55,6 +56,11 @@ private:
     std::vector<Stretch> stretches_;
     bool mostly_ordered_ = true;
 };
+
+// Samples [first, last) of samples [lo, hi) of stretch `st` whose x lies inside `x`,
+// found by bisection.
+std::pair<std::size_t, std::size_t> inside_x(const Series& s, const Stretch& st, std::size_t lo, std::size_t hi,
+                                             const Range& x);
 
 // Receives the traced curve: polylines in logical pixels, each begun with begin().
 class CurveSink {

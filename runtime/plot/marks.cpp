@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kStopCheckEvery = 1 << 16;
 
-bool plottable(const Series& s, std::size_t i)
-{
-    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
-}
-
 }  // namespace
 
 Marks::Marks(const SeriesIndex& index, const Scene& scene)
@@ -58,7 +53,7 @@ bool Marks::add(std::size_t from, std::size_t to, const std::atomic<bool>* stop)
     const auto each = [&](std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i) {
             if ((i & (kStopCheckEvery - 1)) == 0 && stopped()) return false;
-            if (plottable(s, i) && s.x[i] >= view_.x.lo && s.x[i] <= view_.x.hi && s.y[i] >= view_.y.lo &&
+            if (s.plottable(i) && s.x[i] >= view_.x.lo && s.x[i] <= view_.x.hi && s.y[i] >= view_.y.lo &&
                 s.y[i] <= view_.y.hi)
                 mark(i);
         }
@@ -71,17 +66,7 @@ bool Marks::add(std::size_t from, std::size_t to, const std::atomic<bool>* stop)
         if (st.begin >= to) break;
         if (!each(i, std::max(i, st.begin))) return false;
         const std::size_t lo = std::max(i, st.begin), hi = std::min(to, st.end);
-        const auto begin = s.x.begin();
-        std::size_t a, z;
-        if (st.ascending) {
-            a = static_cast<std::size_t>(std::lower_bound(begin + lo, begin + hi, view_.x.lo) - begin);
-            z = static_cast<std::size_t>(std::upper_bound(begin + lo, begin + hi, view_.x.hi) - begin);
-        } else {
-            a = static_cast<std::size_t>(std::lower_bound(begin + lo, begin + hi, view_.x.hi, std::greater<double>()) -
-                                         begin);
-            z = static_cast<std::size_t>(std::upper_bound(begin + lo, begin + hi, view_.x.lo, std::greater<double>()) -
-                                         begin);
-        }
+        const auto [a, z] = inside_x(s, st, lo, hi, view_.x);
         if (a < z && !each(a, z)) return false;
         i = hi;
     }

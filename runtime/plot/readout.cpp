@@ -23,30 +23,8 @@ std::string readout_text(const Series& series, std::size_t sample)
 
 std::string describe(const Series& series)
 {
-    std::string text = "XY graph of " + std::to_string(series.size()) + (series.size() == 1 ? " point" : " points");
-    std::optional<Range> x, y;
-    std::size_t plotted = 0;
-    for (std::size_t i = 0; i < series.size(); ++i) {
-        if (!std::isfinite(series.x[i]) || !std::isfinite(series.y[i])) continue;
-        ++plotted;
-        // Plain comparisons keep the first of equal values, so the sign of a zero shows.
-        const auto grow = [](std::optional<Range>& r, double v) {
-            if (!r) r = Range{v, v};
-            if (v < r->lo) r->lo = v;
-            if (v > r->hi) r->hi = v;
-        };
-        grow(x, series.x[i]);
-        grow(y, series.y[i]);
-    }
-    if (!x) return text + "; none of them can be plotted";
-    if (plotted < series.size()) text += ", " + std::to_string(plotted) + " of them plotted";
-    return text + "; x from " + exact_text(x->lo) + " to " + exact_text(x->hi) + "; y from " + exact_text(y->lo) +
-           " to " + exact_text(y->hi);
+    return describe(SeriesIndex(series));
 }
-
-}  // namespace plot
-
-namespace plot {
 
 std::string describe(const SeriesIndex& index)
 {

@@ -7,31 +7,11 @@
 #include <optional>
 #include <utility>
 
+#include "curve.h"
 #include "style.h"
 
 namespace plot {
 namespace {
-
-bool plottable(const Series& s, std::size_t i)
-{
-    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
-}
-
-// Ranges of the plottable points, or the unit square when there are none.
-Ranges data_ranges(const Series& s)
-{
-    std::optional<Ranges> r;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (!plottable(s, i)) continue;
-        if (!r) {
-            r = Ranges{{s.x[i], s.x[i]}, {s.y[i], s.y[i]}};
-            continue;
-        }
-        r->x = {std::min(r->x.lo, s.x[i]), std::max(r->x.hi, s.x[i])};
-        r->y = {std::min(r->y.lo, s.y[i]), std::max(r->y.hi, s.y[i])};
-    }
-    return r.value_or(Ranges{{0, 1}, {0, 1}});
-}
 
 // Puts a one-pixel line on a pixel's centre so that it stays sharp; at an integer scale
 // factor the same holds for the device pixels.
@@ -87,7 +67,7 @@ Axis make_axis(Range range, bool exact, int intervals, const MeasureText& measur
 
 Scene build_scene(const Series& series, Size area, const MeasureText& measure, const std::optional<Ranges>& shown)
 {
-    return build_scene(data_ranges(series), area, measure, shown);
+    return build_scene(SeriesIndex(series).data_ranges(), area, measure, shown);
 }
 
 Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std::optional<Ranges>& shown)

@@ -2,6 +2,7 @@
 // The points handed to the pop-up, viewed in place: point i is (x[i], y[i]).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 
@@ -12,6 +13,8 @@ struct Series {
     std::span<const double> y;
 
     std::size_t size() const { return x.size(); }
+    // A point is plotted when both of its coordinates are finite.
+    bool plottable(std::size_t i) const { return std::isfinite(x[i]) && std::isfinite(y[i]); }
 };
 
 }  // namespace plot

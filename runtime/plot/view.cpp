@@ -22,11 +22,6 @@ constexpr double kFollowMargin = 0.05;
 // bound keeps the factor finite and non-zero.
 constexpr double kMostSteps = 200;
 
-bool plottable(const Series& s, std::size_t i)
-{
-    return std::isfinite(s.x[i]) && std::isfinite(s.y[i]);
-}
-
 // A range as a view may show it: finite, ordered, no narrower than its values allow.
 Range sane(Range r, Range fallback)
 {
@@ -306,12 +301,12 @@ Changes View::step(Key key)
     const std::size_t n = series_.size();
     const auto first_from = [&](std::size_t i) -> std::optional<std::size_t> {
         for (; i < n; ++i)
-            if (plottable(series_, i)) return i;
+            if (series_.plottable(i)) return i;
         return std::nullopt;
     };
     const auto last_from = [&](std::size_t i) -> std::optional<std::size_t> {
         for (std::size_t j = i + 1; j-- > 0;)
-            if (plottable(series_, j)) return j;
+            if (series_.plottable(j)) return j;
         return std::nullopt;
     };
     if (n == 0) return {};

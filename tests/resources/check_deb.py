@@ -18,6 +18,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ElementTree
 
+from verdict import verdict
+
 # Each file the package must hold, and whether it must be executable.
 EXPECTED_FILES = {
     "./usr/bin/plorvik": True,
@@ -257,14 +259,9 @@ def main():
             if result.returncode == 0 or "must read" not in result.stderr:
                 failures.append(f"configure: PLORVIK_MAINTAINER={bad!r} was taken")
 
-    for failure in failures:
-        print(f"FAIL {failure}")
-    if failures:
-        print(f"Debian package: {len(failures)} difference(s)")
-        return 1
-    print("Debian package: files, control fields, lintian, metainfo, manual page, copyright "
-          "and changelog as expected")
-    return 0
+    return verdict(failures, "Debian package",
+                   "Debian package: files, control fields, lintian, metainfo, manual page, copyright "
+                   "and changelog as expected")
 
 
 if __name__ == "__main__":

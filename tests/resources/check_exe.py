@@ -16,6 +16,8 @@ import xml.etree.ElementTree as ElementTree
 
 import pefile
 
+from verdict import verdict
+
 RT_ICON, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 6, 14, 16, 24
 TYPE_NAMES = {RT_ICON: "RT_ICON", RT_STRING: "RT_STRING", RT_GROUP_ICON: "RT_GROUP_ICON",
               RT_VERSION: "RT_VERSION", RT_MANIFEST: "RT_MANIFEST"}
@@ -309,13 +311,7 @@ def main():
     check_version(pe, leaves, report, args.version)
     check_manifest(leaves, report, args.architecture, quad)
 
-    for failure in report.failures:
-        print(f"FAIL {failure}")
-    if report.failures:
-        print(f"{args.exe}: {len(report.failures)} difference(s)")
-        return 1
-    print(f"{args.exe}: headers, imports and resources as expected")
-    return 0
+    return verdict(report.failures, args.exe, f"{args.exe}: headers, imports and resources as expected")
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ import zipfile
 
 import pefile
 
+from verdict import verdict
+
 # The .msi's folder for the program, and its summary's platform, by platform.
 PROGRAM_FILES = {"x64": "ProgramFiles64Folder", "x86": "ProgramFilesFolder"}
 TEMPLATE_PLATFORM = {"x64": "x64", "x86": "Intel"}
@@ -158,13 +160,7 @@ def main():
     else:
         failures.append(f"cpack made no {msi_path}")
 
-    for failure in failures:
-        print(f"FAIL {failure}")
-    if failures:
-        print(f"{name}: {len(failures)} difference(s)")
-        return 1
-    print(f"{name}.zip and {name}.msi as expected")
-    return 0
+    return verdict(failures, name, f"{name}.zip and {name}.msi as expected")
 
 
 if __name__ == "__main__":
