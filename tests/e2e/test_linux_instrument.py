@@ -4,6 +4,7 @@ and back with Ctrl+0, copying the data with Ctrl+C (read back with xclip), and s
 picture through the real save dialog as PNG, SVG and PDF, including names and folders
 that cannot be saved to.
 """
+import io
 import os
 import re
 import shutil
@@ -260,6 +261,18 @@ class InstrumentTest(PopupCase):
         with open(copied, "wb") as f:
             f.write(subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], env=self.x.env,
                                    capture_output=True, timeout=30, check=True).stdout)
+        # The ring and the focus ring the keys bring up are the screen's alone: a copy
+        # made with them showing is the same picture to the byte.
+        self.x.key(window, "Home")
+        ringed = os.path.join(folder, "ringed.png")
+        wait_for(lambda: graph_image.load(self.x.screenshot(window, ringed)).crop((6, 6, screen.size[0] + 6, screen.size[1] + 6))
+                 .tobytes() != screen.tobytes(), 10, "Home brought up no ring")
+        self.x.key(window, "ctrl+shift+c")
+        time.sleep(1)
+        again = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], env=self.x.env,
+                               capture_output=True, timeout=30, check=True).stdout
+        self.assertEqual(graph_image.load(io.BytesIO(again)).tobytes(), graph_image.load(copied).tobytes(),
+                         "the ring or the focus ring is in the copied picture")
         pictures = {"copied": copied}
         for name in ("y tegen x.png", "y tegen x.svg", "y tegen x.pdf"):
             path = os.path.join(folder, name)
