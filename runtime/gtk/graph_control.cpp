@@ -394,17 +394,20 @@ void GraphControl::State::apply(plot::Changes changes)
     if (changes.readout && readout != nullptr) gtk_label_set_text(readout, view.readout().c_str());
 }
 
-// The picture as the window shows it, for a copy or a file: a bitmap's curve as on the
-// screen, a document's as the frame job gives documents.
+// The picture for a copy or a file: the view as the window shows it, under the title and
+// in the light palette (plot::document_of); a bitmap's curve as on the screen, a
+// document's as the frame job gives documents.
 Picture GraphControl::State::picture() const
 {
-    const plot::Size size = view.scene().area;
+    auto document = std::make_shared<const plot::Document>(plot::document_of(view.scene(), title, measure_title_with(&layout)));
+    const plot::Size size = document->scene.area;
     const int scale = gtk_widget_get_scale_factor(area);
-    return {size.width, size.height, scale, [this, scale](cairo_t* cr) {
+    return {size.width, size.height, scale, [this, scale, document](cairo_t* cr) {
                 const bool bitmap = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE;
-                const plot::PictureCurve curve(frames, scale,
+                const plot::PictureCurve curve(frames, *document, scale,
                                                bitmap ? plot::PictureCurve::Kind::bitmap : plot::PictureCurve::Kind::document);
-                paint(cr, curve.art());
+                CairoCanvas canvas(cr, layout);
+                plot::paint_scene(canvas, document->scene, document->colours, curve.art(), measure_with(&layout));
             }};
 }
 

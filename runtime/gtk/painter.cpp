@@ -17,6 +17,28 @@ void set_colour(cairo_t* cr, plot::Rgb c)
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
 }
 
+// A copy of `layout`, in the label font, set in the title face: the same family, larger
+// and bold. g_object_unref it.
+PangoLayout* title_layout(PangoLayout* layout)
+{
+    PangoLayout* title = pango_layout_copy(layout);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, plot::style::kFontFamily);
+    pango_font_description_set_size(font, static_cast<int>(plot::style::kTitleFontSize * PANGO_SCALE));
+    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(title, font);
+    pango_font_description_free(font);
+    return title;
+}
+
+plot::Size pixel_size(PangoLayout* layout, std::string_view text)
+{
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    return plot::Size{static_cast<double>(logical.width), static_cast<double>(logical.height)};
+}
+
 }  // namespace
 
 PangoLayout* create_label_layout(GtkWidget* widget)
@@ -49,11 +71,16 @@ std::string font_key(PangoLayout* layout)
 
 plot::MeasureText measure_with(PangoLayout* const* layout)
 {
+    return [layout](std::string_view text) { return pixel_size(*layout, text); };
+}
+
+plot::MeasureText measure_title_with(PangoLayout* const* layout)
+{
     return [layout](std::string_view text) {
-        pango_layout_set_text(*layout, text.data(), static_cast<int>(text.size()));
-        PangoRectangle logical;
-        pango_layout_get_pixel_extents(*layout, nullptr, &logical);
-        return plot::Size{static_cast<double>(logical.width), static_cast<double>(logical.height)};
+        PangoLayout* title = title_layout(*layout);
+        const plot::Size size = pixel_size(title, text);
+        g_object_unref(title);
+        return size;
     };
 }
 
@@ -161,9 +188,11 @@ void CairoCanvas::mask(const plot::Coverage& mask, double scale, plot::Rgb colou
 void CairoCanvas::text(const plot::Label& label, plot::Rgb colour)
 {
     set_colour(cr_, colour);
-    pango_layout_set_text(layout_, label.text.data(), static_cast<int>(label.text.size()));
+    PangoLayout* layout = label.face == plot::Face::title ? title_layout(layout_) : layout_;
+    pango_layout_set_text(layout, label.text.data(), static_cast<int>(label.text.size()));
     cairo_move_to(cr_, label.box.x, label.box.y);
-    pango_cairo_show_layout(cr_, layout_);
+    pango_cairo_show_layout(cr_, layout);
+    if (layout != layout_) g_object_unref(layout);
 }
 
 void CairoCanvas::circle(plot::Point centre, double radius, double width, plot::Rgb colour)

@@ -26,8 +26,12 @@ std::string font_key(PangoLayout* layout);
 // Measures text as `*layout` sets it; the layout may be replaced while the function lives.
 plot::MeasureText measure_with(PangoLayout* const* layout);
 
+// The same in the title face (plot::Face::title), for a layout in the label font.
+plot::MeasureText measure_title_with(PangoLayout* const* layout);
+
 // Draws on `cr` in logical pixels: a scale factor belongs in the cairo surface's device
-// scale, so the graph is sharp at scale 2 without any work here. Text is set in `layout`.
+// scale, so the graph is sharp at scale 2 without any work here. Text is set in `layout`,
+// a title in a copy of it in the title face.
 // The cairo state is as it was once the canvas goes.
 class CairoCanvas final : public plot::Canvas {
 public:

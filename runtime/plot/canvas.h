@@ -47,8 +47,8 @@ public:
     // painted through in `colour`; with `placement`, moved and stretched as it says.
     virtual void mask(const Coverage& mask, double scale, Rgb colour, const MaskPlacement* placement) = 0;
 
-    // One line of text in the label font (style.h), its measured box's top left at
-    // `label.box`'s.
+    // One line of text in the face `label.face` says (style.h), its measured box's top
+    // left at `label.box`'s.
     virtual void text(const Label& label, Rgb colour) = 0;
 
     // The overlay: a circle's outline; a rectangle filled with `colour` at `fill_alpha`

@@ -225,19 +225,15 @@ std::optional<Changes> FrameJob::collect()
     return changes;
 }
 
-PictureCurve::PictureCurve(const FrameJob& job, double scale, Kind kind)
+PictureCurve::PictureCurve(const FrameJob& job, const Document& picture, double scale, Kind kind)
 {
     const View& view = job.view();
     const SeriesIndex& index = view.index();
+    const Scene& scene = picture.scene;
     // A document has no device pixels: its curve is reduced as at scale 1.
     art_.scale = kind == Kind::document ? 1 : scale;
-    if (!rasterised(index)) {
-        art_.index = &index;
-        art_.marks = view.marks();
-        return;
-    }
-    if (kind == Kind::document && index.mostly_ordered()) {
-        marks_.emplace(mark_all(index, view.scene()));
+    if (!rasterised(index) || (kind == Kind::document && index.mostly_ordered())) {
+        marks_.emplace(mark_all(index, scene));
         art_.index = &index;
         art_.marks = &*marks_;
         return;
@@ -245,12 +241,17 @@ PictureCurve::PictureCurve(const FrameJob& job, double scale, Kind kind)
     art_.mask_scale = scale;
     if (const Layer* layer = job.current(scale)) {
         art_.mask = &layer->mask;
+        // The screen's layer covers the screen's area, which the picture has below its title.
+        if (picture.drop != 0) {
+            const Rect below{0, picture.drop, scene.area.width, scene.area.height - picture.drop};
+            art_.placement = MaskPlacement{1, 0, 1, picture.drop, below};
+        }
         return;
     }
     // Not drawn yet: drawn now, while the user waits for the picture.
     const std::atomic<bool> never{false};
     try {
-        drawn_ = draw_layer_threaded(index, view.scene(), scale, never);
+        drawn_ = draw_layer_threaded(index, scene, scale, never);
     } catch (const std::exception& e) {
         art_.notice = data_failure(why_failed(e));
         return;

@@ -130,14 +130,15 @@ private:
     std::uint64_t failed_generation_ = 0;
 };
 
-// The curve of a picture made away from the screen, a copy or a saved file, with what was
-// drawn for it. A bitmap of a long series gets the screen's layer where it is current, or
-// one drawn now while the user waits; a vector document gets the same, unless the series
-// runs mostly in order: then its curve is paths, reduced per column as on the screen.
+// The curve of a picture made away from the screen, a copy or a saved file, for the layout
+// of `picture`, with what was drawn for it. A bitmap of a long series gets the screen's
+// layer where it is current (moved down with the scene), or one drawn now while the user
+// waits; a vector document gets the same, unless the series runs mostly in order: then its
+// curve is paths, reduced per column as on the screen. `picture` must outlive the curve.
 class PictureCurve {
 public:
     enum class Kind { bitmap, document };
-    PictureCurve(const FrameJob& job, double scale, Kind kind);
+    PictureCurve(const FrameJob& job, const Document& picture, double scale, Kind kind);
     PictureCurve(const PictureCurve&) = delete;
     PictureCurve& operator=(const PictureCurve&) = delete;
 

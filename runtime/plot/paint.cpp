@@ -40,6 +40,13 @@ std::string copy_failure(std::string_view why)
     return "The data could not be copied: " + std::string(why);
 }
 
+Document document_of(const Scene& screen, std::string_view title, const MeasureText& measure_title)
+{
+    Document d{titled_scene(screen, title, measure_title), 0, light_palette()};
+    d.drop = d.scene.plot.y - screen.plot.y;
+    return d;
+}
+
 void paint_scene(Canvas& canvas, const Scene& scene, const Palette& colours, const CurveArt& art,
                  const MeasureText& measure)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The one paint order of the graph, for the screen, the clipboard and saved files alike:
-// background, grid, frame, curve (stroked, or through a mask), markers, labels and a
-// notice; then, on the screen only, the overlay and the focus ring. Every text the user
+// background, grid, frame, curve (stroked, or through a mask), markers, labels (with a
+// document's title) and a notice; then, on the screen only, the overlay and the focus ring. Every text the user
 // reads about a frame that could not be drawn is worded here.
 #pragma once
 
@@ -39,6 +39,17 @@ std::string graph_failure(std::string_view why);
 std::string data_failure(std::string_view why);
 // "The data could not be copied: <why>": the graph is there, the copy is not.
 std::string copy_failure(std::string_view why);
+
+// A picture of the graph that leaves the window, copied or saved: made for a page, so it
+// carries the caller's title over the plot (titled_scene) and is in the light palette
+// whatever the screen's theme, dark or high contrast. The screen keeps its own.
+struct Document {
+    Scene scene;
+    double drop = 0;  // how far down the screen's scene was moved to make room for the title
+    Palette colours;
+};
+
+Document document_of(const Scene& screen, std::string_view title, const MeasureText& measure_title);
 
 // The picture of `scene` in `colours`, its curve from `art`. `measure` places the notice.
 void paint_scene(Canvas& canvas, const Scene& scene, const Palette& colours, const CurveArt& art,

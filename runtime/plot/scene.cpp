@@ -247,6 +247,79 @@ Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std:
     return scene;
 }
 
+namespace {
+
+// The longest start of `text` that ends where a character ends, with an ellipsis after it,
+// whose width is at most `room`; nothing when not even one character fits. Widths grow
+// with the characters kept, so the search halves.
+std::optional<std::string> elided(std::string_view text, double room, const MeasureText& measure)
+{
+    static constexpr std::string_view kEllipsis = "\u2026";
+    std::vector<std::size_t> ends;  // where each character ends, in bytes
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ends.push_back(i);
+    // The first `count` characters, without the spaces they end in, and the ellipsis.
+    const auto cut = [&](std::size_t count) {
+        std::string_view kept = text.substr(0, ends[count - 1]);
+        while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+        return kept.empty() ? std::string() : std::string(kept) + std::string(kEllipsis);
+    };
+    const auto fits = [&](std::size_t count) {
+        const std::string t = cut(count);
+        return !t.empty() && measure(t).width <= room;
+    };
+    std::size_t lo = 0, hi = ends.size();  // the most characters that fit is in [lo, hi]
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (fits(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    if (lo == 0) return std::nullopt;
+    return cut(lo);
+}
+
+void move_down(Segment& s, double by)
+{
+    s.a.y += by;
+    s.b.y += by;
+}
+
+}  // namespace
+
+Scene titled_scene(const Scene& screen, std::string_view title, const MeasureText& measure_title)
+{
+    using namespace style;
+    Scene scene = screen;
+    if (title.empty()) return scene;
+    const double room = screen.area.width - 2 * kMargin;
+    Size size = measure_title(title);
+    std::string text(title);
+    if (size.width > room) {
+        std::optional<std::string> shorter = elided(title, room, measure_title);
+        if (!shorter) return scene;
+        text = std::move(*shorter);
+        size = measure_title(text);
+    }
+    // The screen's topmost ink: the frame's line, or a label above it (the y axis's offset,
+    // half its top tick label).
+    double top = std::floor(screen.frame.y);
+    for (const Label& l : screen.labels) top = std::min(top, l.box.y);
+    const double drop = std::max(0.0, std::ceil(kMargin + size.height + kHeadingGap - top));
+
+    scene.area.height += drop;
+    scene.plot.y += drop;
+    scene.frame.y += drop;
+    scene.y_map.pixel_lo += drop;
+    scene.y_map.pixel_hi += drop;
+    for (Segment& s : scene.grid) move_down(s, drop);
+    for (Segment& s : scene.axis_lines) move_down(s, drop);
+    for (Label& l : scene.labels) l.box.y += drop;
+    const Rect& p = scene.plot;
+    const double x = std::clamp(p.x + p.width / 2 - size.width / 2, kMargin, scene.area.width - kMargin - size.width);
+    scene.labels.insert(scene.labels.begin(), Label{std::move(text), {x, kMargin, size.width, size.height}, Face::title});
+    return scene;
+}
+
 Label plot_notice(const Scene& scene, std::string text, const MeasureText& measure)
 {
     const Size s = measure(text);

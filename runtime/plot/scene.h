@@ -18,13 +18,18 @@
 
 namespace plot {
 
-// Text whose logical box (as measured) has its top left corner at `box.x, box.y`.
+// The two faces text is set in: the labels' (style::kFontSize), and the title over a
+// picture made for a document (style::kTitleFontSize, bold).
+enum class Face { label, title };
+
+// Text whose logical box (as measured in its face) has its top left corner at `box.x, box.y`.
 struct Label {
     std::string text;
     Rect box;
+    Face face = Face::label;
 };
 
-// Logical size of a line of text in the label font, as the toolkit lays it out.
+// Logical size of a line of text in one face, as the toolkit lays it out.
 using MeasureText = std::function<Size(std::string_view text)>;
 
 struct Scene {
@@ -62,6 +67,14 @@ Scene build_scene(const Series& series, Size area, const MeasureText& measure,
 
 // The smallest drawing area whose plot still shows a few ticks with their labels.
 Size minimum_area(const MeasureText& measure);
+
+// The scene of a picture made for a document: `screen`'s, as wide, moved down under a line
+// that holds `title` (measured by `measure_title` in the title face). The title is centred
+// over the plot, as matplotlib and gnuplot centre theirs, kept inside the margins, and cut
+// short with an ellipsis where the picture is narrower; a title of which not one character
+// fits, or an empty one, is left out with its line. It is the first of the labels, and
+// the rest of the scene keeps its layout, style::kHeadingGap below it.
+Scene titled_scene(const Scene& screen, std::string_view title, const MeasureText& measure_title);
 
 // A line of text in the middle of the plot, for a frame that could not be drawn in full.
 Label plot_notice(const Scene& scene, std::string text, const MeasureText& measure);

@@ -36,6 +36,8 @@ inline constexpr double kBandWidth = 1;           // outline of a zoom drag's re
 inline constexpr double kBandFillAlpha = 0.12;     // its fill: the curve's colour, faint
 inline constexpr double kPickSlack = 8;            // the pointer this far outside the plot still picks
 inline constexpr double kFontSize = 10;            // points, for labels and axis names
+inline constexpr double kTitleFontSize = 12;       // points, bold: the title over a copied or saved picture
+inline constexpr double kHeadingGap = 8;           // between that title and the graph under it
 inline constexpr const char* kFontFamily = "Sans"; // the toolkit's own sans-serif face
 // Windows: the first of these that is installed; failing all, GDI+'s generic sans-serif,
 // then the first of kWindowsLastFontFamilies, then any face the system has at all.

@@ -157,7 +157,7 @@ public:
         body_ += "</g>\n";
     }
 
-    void mask(const Coverage& mask, double, Rgb c, const MaskPlacement* placement) override
+    void mask(const Coverage& mask, double scale, Rgb c, const MaskPlacement* placement) override
     {
         end_text();
         const std::optional<std::string> png = png_ ? png_(mask, c) : std::nullopt;
@@ -174,9 +174,10 @@ public:
             attribute(body_, "height", placement->clip.height);
             body_ += "/></clipPath>\n<g clip-path=\"url(#" + clip + ")\">\n";
         }
+        // The mask's own area, which is the document's unless it was drawn for another.
         body_ += "<image x=\"0\" y=\"0\"";
-        attribute(body_, "width", area_.width);
-        attribute(body_, "height", area_.height);
+        attribute(body_, "width", mask.width() / scale);
+        attribute(body_, "height", mask.height() / scale);
         if (placement != nullptr) {
             body_ += " transform=\"matrix(";
             for (const double v : {placement->x_scale, 0.0, 0.0, placement->y_scale, placement->x_offset}) {
@@ -194,9 +195,11 @@ public:
 
     // A label's box is given by its top left corner; SVG places text by its baseline. The
     // baseline sits at about four fifths of a line of these faces.
+    // Labels go in groups of one colour; a title is a group of its own, in its face.
     void text(const Label& label, Rgb c) override
     {
-        if (text_open_ && !(c == text_colour_)) end_text();
+        const bool title = label.face == Face::title;
+        if (text_open_ && (title || !(c == text_colour_))) end_text();
         if (!text_open_) {
             body_ += "<g font-family=\"";
             for (const char* face : style::kWindowsFontFamilies) {
@@ -204,7 +207,8 @@ public:
                 body_ += ", ";
             }
             body_ += "sans-serif\"";
-            attribute(body_, "font-size", style::kFontSize * 96 / 72);
+            attribute(body_, "font-size", (title ? style::kTitleFontSize : style::kFontSize) * 96 / 72);
+            if (title) body_ += " font-weight=\"bold\"";
             body_ += " fill=\"";
             colour(body_, c);
             body_ += "\">\n";
@@ -217,6 +221,7 @@ public:
         body_ += " xml:space=\"preserve\">";
         escaped(body_, label.text);
         body_ += "</text>\n";
+        if (title) end_text();
     }
 
     void circle(Point centre, double radius, double width, Rgb c) override

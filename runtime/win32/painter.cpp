@@ -28,6 +28,7 @@ namespace gp = Gdiplus;
 struct GdiplusPainter::Font {
     std::unique_ptr<gp::FontFamily> family;  // null when the system has no usable face
     std::unique_ptr<gp::Font> font;
+    std::unique_ptr<gp::Font> title;  // a document's title: larger, and bold where the face has it
 };
 
 namespace {
@@ -150,7 +151,8 @@ private:
 // The core's paint order replayed on a Graphics of `width` x `height` device pixels, in
 // logical pixels at `scale` device pixels each. GDI+ sets pixels differently in each of
 // its modes, and each surface of the graph has its own. The Graphics' state is as it was
-// once the canvas goes. No text is drawn without a font (the system has none).
+// once the canvas goes. No text is drawn without a font (the system has none); a title is
+// set in `title_font`.
 class GdiplusCanvas final : public plot::Canvas {
 public:
     enum class Surface {
@@ -160,8 +162,8 @@ public:
     };
 
     GdiplusCanvas(gp::Graphics& g, double scale, int width, int height, Surface surface, const gp::Font* font,
-                  gp::TextRenderingHint text = gp::TextRenderingHintAntiAlias)
-        : g_(g), scale_(scale), width_(width), height_(height), font_(font), state_(g.Save())
+                  const gp::Font* title_font = nullptr, gp::TextRenderingHint text = gp::TextRenderingHintAntiAlias)
+        : g_(g), scale_(scale), width_(width), height_(height), font_(font), title_font_(title_font), state_(g.Save())
     {
         g_.ScaleTransform(static_cast<gp::REAL>(scale), static_cast<gp::REAL>(scale));
         if (surface == Surface::picture) {
@@ -268,7 +270,12 @@ public:
                                static_cast<gp::REAL>(where.y_scale * stretch),
                                static_cast<gp::REAL>(where.x_offset) * s, static_cast<gp::REAL>(where.y_offset) * s);
             g_.SetTransform(&m);
-            g_.SetInterpolationMode(gp::InterpolationModeBilinear);
+            // A move by whole device pixels (a picture's curve under its title) keeps each
+            // pixel as it is.
+            const auto whole = [](double v) { return v == std::round(v); };
+            const bool moved_only = where.x_scale * stretch == 1 && where.y_scale * stretch == 1 &&
+                                    whole(where.x_offset * scale_) && whole(where.y_offset * scale_);
+            if (!moved_only) g_.SetInterpolationMode(gp::InterpolationModeBilinear);
         }
         outcome_ += g_.DrawImage(&bitmap, gp::Rect(0, 0, width, height), 0, 0, width, height, gp::UnitPixel);
         g_.Restore(state);
@@ -276,10 +283,11 @@ public:
 
     void text(const plot::Label& label, plot::Rgb c) override
     {
-        if (font_ == nullptr) return;
+        const gp::Font* font = label.face == plot::Face::title ? title_font_ : font_;
+        if (font == nullptr) return;
         gp::SolidBrush brush(colour(c));
         const std::wstring text = widen(label.text);
-        outcome_ += g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font_, point({label.box.x, label.box.y}),
+        outcome_ += g_.DrawString(text.c_str(), static_cast<INT>(text.size()), font, point({label.box.x, label.box.y}),
                                   gp::StringFormat::GenericTypographic(), &brush);
     }
 
@@ -337,6 +345,7 @@ private:
     double scale_;
     int width_, height_;
     const gp::Font* font_;
+    const gp::Font* title_font_;
     gp::GraphicsState state_;
     std::unique_ptr<gp::Pen> curve_pen_;  // between begin_curve and end_curve
     std::vector<gp::PointF> points_;      // of the curve, not drawn yet
@@ -399,14 +408,29 @@ GdiplusPainter::GdiplusPainter()
                                              static_cast<gp::REAL>(plot::style::kFontSize * 96 / 72),
                                              gp::FontStyleRegular, gp::UnitPixel);
     if (font_->font->GetLastStatus() != gp::Ok) font_->font.reset();
+    const gp::FontStyle title_style =
+        font_->family->IsStyleAvailable(gp::FontStyleBold) ? gp::FontStyleBold : gp::FontStyleRegular;
+    font_->title = std::make_unique<gp::Font>(font_->family.get(),
+                                              static_cast<gp::REAL>(plot::style::kTitleFontSize * 96 / 72),
+                                              title_style, gp::UnitPixel);
+    if (font_->title->GetLastStatus() != gp::Ok) font_->title.reset();
 }
 
 GdiplusPainter::~GdiplusPainter() = default;
 
 plot::MeasureText GdiplusPainter::measure() const
 {
-    return [this](std::string_view text) {
-        const gp::Font* font = font_->font.get();
+    return measure_in(font_->font.get());
+}
+
+plot::MeasureText GdiplusPainter::measure_title() const
+{
+    return measure_in(font_->title.get());
+}
+
+plot::MeasureText GdiplusPainter::measure_in(const gp::Font* font) const
+{
+    return [this, font](std::string_view text) {
         if (font == nullptr || text.empty() || measure_graphics_ == nullptr) return plot::Size{0, 0};
         const std::wstring wide = widen(text);
         gp::RectF box;
@@ -425,7 +449,7 @@ void GdiplusPainter::draw_picture(gp::Graphics& g, int width, int height, const 
     const gp::TextRenderingHint text = text_hint(cleartype_, on_screen);
     std::string why;
     {
-        GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), text);
+        GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), font_->title.get(), text);
         plot::paint_scene(canvas, scene, colours, art, measure());
         if (canvas.status() == gp::Ok) return;
         why = status_text(canvas.status());
@@ -433,7 +457,7 @@ void GdiplusPainter::draw_picture(gp::Graphics& g, int width, int height, const 
     report("cannot draw the graph: " + why);
     plot::CurveArt failed;
     failed.notice = plot::graph_failure(why);
-    GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), text);
+    GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), font_->title.get(), text);
     plot::paint_scene(canvas, scene, colours, failed, measure());
 }
 
@@ -465,7 +489,7 @@ void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const pl
             gp::Graphics g(dc);
             plot::CurveArt failed;
             failed.notice = plot::graph_failure("out of memory");
-            GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(),
+            GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), font_->title.get(),
                                  text_hint(cleartype_, true));
             plot::paint_scene(canvas, view.scene(), colours, failed, measure());
             return;

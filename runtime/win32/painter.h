@@ -18,6 +18,7 @@
 struct HDC__;
 namespace Gdiplus {
 class Bitmap;
+class Font;
 class Graphics;
 }  // namespace Gdiplus
 
@@ -41,6 +42,8 @@ public:
     // Measures a line of label text in logical pixels, for plot::View's layout. Valid for
     // as long as the painter.
     plot::MeasureText measure() const;
+    // The same in the title face (plot::Face::title).
+    plot::MeasureText measure_title() const;
 
     // Draws the view's scene over `width` x `height` device pixels of `dc`, at `scale`
     // device pixels per logical pixel, with the view's overlay over it and the focus ring
@@ -62,6 +65,7 @@ public:
 
 private:
     struct Font;
+    plot::MeasureText measure_in(const Gdiplus::Font* font) const;
     class Buffer;
     // `on_screen`: for the window, whose screen ClearType's subpixels are made for.
     void draw_picture(Gdiplus::Graphics& g, int width, int height, const plot::Scene& scene, double scale,

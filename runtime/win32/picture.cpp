@@ -100,12 +100,19 @@ std::optional<std::string> curve_png(const plot::Coverage& mask, plot::Rgb colou
     return png_bytes(bitmap);
 }
 
+// What a copy or a file shows: the view under the title, in the light palette.
+plot::Document document_of(const Popup& popup)
+{
+    return plot::document_of(popup.view.scene(), popup.title, popup.painter.measure_title());
+}
+
 // The picture as the bytes of its file: an SVG document or a PNG image.
 std::optional<std::string> picture_bytes(const Popup& popup, plot::FileType type)
 {
     if (type == plot::FileType::svg) {
-        const plot::PictureCurve curve(popup.frames, popup.scale(), plot::PictureCurve::Kind::document);
-        return plot::svg_document(popup.view.scene(), popup.colours, curve.art(), popup.painter.measure(), curve_png);
+        const plot::Document document = document_of(popup);
+        const plot::PictureCurve curve(popup.frames, document, popup.scale(), plot::PictureCurve::Kind::document);
+        return plot::svg_document(document.scene, document.colours, curve.art(), popup.painter.measure(), curve_png);
     }
     const auto bitmap = picture_of(popup);
     return bitmap != nullptr ? png_bytes(*bitmap) : std::nullopt;
@@ -327,8 +334,9 @@ std::optional<plot::NameToSave> ask_for_name(HWND owner, const std::wstring& pro
 std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
 {
     const double scale = popup.scale();
-    const plot::PictureCurve curve(popup.frames, scale, plot::PictureCurve::Kind::bitmap);
-    return popup.painter.picture(popup.view.scene(), scale, popup.colours, curve.art());
+    const plot::Document document = document_of(popup);
+    const plot::PictureCurve curve(popup.frames, document, scale, plot::PictureCurve::Kind::bitmap);
+    return popup.painter.picture(document.scene, scale, document.colours, curve.art());
 }
 
 void save_picture_as(Popup& popup)

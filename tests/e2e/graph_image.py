@@ -85,3 +85,36 @@ def count_near(image, colour, tolerance=2):
 def dark_pixels(image):
     """Pixels dark enough to be text or axes."""
     return sum(1 for p in image.getdata() if max(p) < 90)
+
+
+def frame_box(image, least=200):
+    """The plot's frame as (left, top, right, bottom), the pixels of its lines: the outermost
+    rows and columns with a run of at least `least` pixels of one colour that is not the
+    background's (the corner pixel's). None when there is no such frame."""
+    w, h = image.size
+    data = image.load()
+    background = data[0, 0]
+
+    def longest_run(pixels):
+        best = run = 0
+        last = None
+        for p in pixels:
+            run = run + 1 if p == last and p != background else (1 if p != background else 0)
+            last = p
+            best = max(best, run)
+        return best
+    rows = [y for y in range(h) if longest_run(data[x, y] for x in range(w)) >= least]
+    columns = [x for x in range(w) if longest_run(data[x, y] for y in range(h)) >= least // 2]
+    if not rows or not columns:
+        return None
+    return columns[0], rows[0], columns[-1], rows[-1]
+
+
+def title_ink(image, frame, clearance=10):
+    """Pixels that stand out from the background (3:1) above the frame, more than `clearance`
+    pixels above its top line: where the title is, and nothing else (the top y label reaches
+    a few pixels above the frame)."""
+    data = image.load()
+    background = data[0, 0]
+    return [(x, y) for y in range(max(0, frame[1] - clearance)) for x in range(image.size[0])
+            if contrast(data[x, y], background) >= 3]

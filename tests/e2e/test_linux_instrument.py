@@ -4,7 +4,9 @@ and back with Ctrl+0, copying the data with Ctrl+C (read back with xclip), and s
 picture through the real save dialog as PNG, SVG and PDF, including names and folders
 that cannot be saved to.
 """
+import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -242,6 +244,88 @@ class InstrumentTest(PopupCase):
         self.assertNotIn("plaatje.jpg", os.listdir(folder))
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
+
+    def test_under_a_dark_theme_copied_and_saved_pictures_are_light_with_the_title_above_the_plot(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-document-", dir=self.shots)
+        proc, window = self.launch(env={"GTK_THEME": "Adwaita:dark"})
+        screen = self.graph_shot(window, "dark-screen")
+        self.assertEqual(screen.getpixel((4, 4)), (45, 45, 45), "the screen does not follow the dark theme")
+        on_screen = graph_image.frame_box(screen)
+        self.assertIsNotNone(on_screen, "no plot frame on the screen")
+        self.assertEqual(graph_image.title_ink(screen, on_screen), [], "a title on the screen")
+
+        self.x.key(window, "ctrl+shift+c")
+        wait_for(lambda: "image/png" in self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                                   check=False).split(), 10, "no image on the clipboard")
+        copied = os.path.join(folder, "copied.png")
+        with open(copied, "wb") as f:
+            f.write(subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], env=self.x.env,
+                                   capture_output=True, timeout=30, check=True).stdout)
+        # The ring and the focus ring the keys bring up are the screen's alone: a copy
+        # made with them showing is the same picture to the byte.
+        self.x.key(window, "Home")
+        ringed = os.path.join(folder, "ringed.png")
+        wait_for(lambda: graph_image.load(self.x.screenshot(window, ringed)).crop((6, 6, screen.size[0] + 6, screen.size[1] + 6))
+                 .tobytes() != screen.tobytes(), 10, "Home brought up no ring")
+        self.x.key(window, "ctrl+shift+c")
+        time.sleep(1)
+        again = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "image/png"], env=self.x.env,
+                               capture_output=True, timeout=30, check=True).stdout
+        self.assertEqual(graph_image.load(io.BytesIO(again)).tobytes(), graph_image.load(copied).tobytes(),
+                         "the ring or the focus ring is in the copied picture")
+        pictures = {"copied": copied}
+        for name in ("y tegen x.png", "y tegen x.svg", "y tegen x.pdf"):
+            path = os.path.join(folder, name)
+            self.save_as(window, path)
+            self.wait_gone(SAVE_TITLE)
+            wait_for(lambda: os.path.exists(path), 10, f"{path} was not written")
+            pictures[name] = path
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+        # One logical pixel is one pixel of each: rsvg-convert's user unit, a PDF point at 72 dpi.
+        stem = os.path.join(folder, "pdf")
+        subprocess.run(["rsvg-convert", "-d", "72", "-p", "72", "-o", os.path.join(folder, "svg.png"), pictures["y tegen x.svg"]],
+                       check=True, timeout=60)
+        subprocess.run(["pdftoppm", "-png", "-r", "72", "-singlefile", pictures["y tegen x.pdf"], stem],
+                       check=True, timeout=60)
+        rasters = {"copied": copied, "png": pictures["y tegen x.png"], "svg": os.path.join(folder, "svg.png"),
+                   "pdf": stem + ".png"}
+        frames = {}
+        for kind, path in rasters.items():
+            with self.subTest(picture=kind):
+                image = graph_image.load(path)
+                self.assertEqual(image.getpixel((2, 2)), (255, 255, 255), f"{path} is not light")
+                self.assertGreater(graph_image.share_brighter(image), 0.8, f"{path} is not light")
+                self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {path}")
+                frame = graph_image.frame_box(image)
+                self.assertIsNotNone(frame, f"no plot frame in {path}")
+                frames[kind] = frame
+                # As large a plot as on the screen, with the title's line added above it.
+                left, top, right, bottom = frame
+                self.assertEqual((right - left, bottom - top), (on_screen[2] - on_screen[0], on_screen[3] - on_screen[1]))
+                self.assertGreater(top - on_screen[1], 15, "no line for the title")
+                ink = graph_image.title_ink(image, frame)
+                self.assertGreater(len(ink), 80, f"no title above the plot in {path}")
+                xs = [x for x, _ in ink]
+                self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6, "the title is not centred over the plot")
+                self.assertTrue(55 <= max(xs) - min(xs) <= 110, f"the title is {max(xs) - min(xs)} px wide")
+        # The bitmaps are the same picture, the documents its vector form.
+        self.assertEqual(graph_image.load(copied).tobytes(), graph_image.load(rasters["png"]).tobytes())
+        self.assertEqual(len(set(frames.values())), 1, f"the pictures differ in layout: {frames}")
+        width, height = graph_image.load(copied).size
+        # cairo's SVG holds the glyphs' outlines, not the text: its title was found as ink above.
+        with open(pictures["y tegen x.svg"], encoding="utf-8") as f:
+            self.assertIn(f'viewBox="0 0 {width} {height}"', f.read(2000))
+        # pdftotext -bbox: the title's words and their boxes, in points from the page's top.
+        bbox = subprocess.run(["pdftotext", "-bbox", pictures["y tegen x.pdf"], "-"], capture_output=True, text=True,
+                              check=True, timeout=60).stdout
+        words = re.findall(r'<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>', bbox)
+        texts = [w[4] for w in words]
+        at = next((i for i in range(len(texts) - 2) if texts[i:i + 3] == ["y", "tegen", "x"]), None)
+        self.assertIsNotNone(at, f"no \"y tegen x\" in the PDF: {texts}")
+        for w in words[at:at + 3]:
+            self.assertLess(float(w[3]), frames["pdf"][1], f"the PDF's {w[4]!r} is not above the plot frame")
+            self.assertGreater(float(w[1]), 10, "the PDF's title is in the margin")
 
     def choose_type(self, chooser, index):
         """Opens the chooser's type list with a click and picks entry `index` (0 is PNG)

@@ -9,6 +9,7 @@ One fresh wine prefix serves the whole file, since wineboot takes a while. GDI+ 
 wine draws without antialiasing, so the curve is found by its colour alone.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -436,6 +437,71 @@ class WindowsPopupTest(WineCase):
         finally:
             subprocess.run([WINE, "reg", "delete", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/f"],
                            env=dict(self.x.env, **self.wine_env), capture_output=True, timeout=120)
+
+    def test_with_dark_apps_copied_and_saved_pictures_are_light_with_the_title_above_the_plot(self):
+        folder = tempfile.mkdtemp(prefix="plorvik-wine-document-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        try:
+            self.wine([WINE, "reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/f", "/d", "0"])
+            proc, window = self.launch()
+            screen = self.graph_part(self.shot(window, "document-dark"))
+            # Within the focus ring, which the screen shows until the mouse is used.
+            screen = screen.crop((4, 4, screen.size[0] - 4, screen.size[1] - 4))
+            self.assertLess(graph_image.luminance(screen.getpixel((10, 10))), 0.05, "the screen is not dark")
+            on_screen = graph_image.frame_box(screen)
+            self.assertIsNotNone(on_screen, "no plot frame on the screen")
+            self.assertEqual(graph_image.title_ink(screen, on_screen), [], "a title on the screen")
+            self.x.key(window, "ctrl+shift+c")
+            wait_for(lambda: "image/bmp" in self.clipboard("TARGETS").decode().split(), 15, "no image on the clipboard")
+            copied = os.path.join(folder, "copied.bmp")
+            with open(copied, "wb") as f:
+                f.write(self.clipboard("image/bmp"))
+            for name in ("graph.png", "graph.svg"):
+                saved = os.path.join(folder, name)
+                self.save_through_dialog(window, saved)
+                wait_for(lambda: os.path.exists(saved), 20, f"no {saved}: {os.listdir(folder)}")
+            self.x.key(window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            subprocess.run([WINE, "reg", "delete", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/f"],
+                           env=dict(self.x.env, **self.wine_env), capture_output=True, timeout=120)
+        rendered = os.path.join(folder, "svg.png")
+        subprocess.run(["rsvg-convert", "-o", rendered, os.path.join(folder, "graph.svg")], check=True, timeout=30)
+        frames = {}
+        for kind, path in (("copied", copied), ("png", os.path.join(folder, "graph.png")), ("svg", rendered)):
+            with self.subTest(picture=kind):
+                image = graph_image.load(path)
+                self.assertEqual(image.getpixel((2, 2)), (255, 255, 255), f"{path} is not light")
+                self.assertGreater(graph_image.share_brighter(image), 0.8, f"{path} is not light")
+                self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {path}")
+                frame = graph_image.frame_box(image)
+                self.assertIsNotNone(frame, f"no plot frame in {path}")
+                frames[kind] = frame
+                # As large a plot as on the screen, with the title's line added above it.
+                left, top, right, bottom = frame
+                self.assertEqual((right - left, bottom - top), (on_screen[2] - on_screen[0], on_screen[3] - on_screen[1]))
+                self.assertGreater(top - on_screen[1], 15, "no line for the title")
+                ink = graph_image.title_ink(image, frame)
+                self.assertGreater(len(ink), 80, f"no title above the plot in {path}")
+                xs = [x for x, _ in ink]
+                self.assertTrue(55 <= max(xs) - min(xs) <= 110, f"the title is {max(xs) - min(xs)} px wide")
+                # The SVG's reader sets the text in a face of its own (the host has no Segoe UI
+                # or Tahoma), a little wider or narrower, from the same left edge.
+                if kind != "svg":
+                    self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6,
+                                    "the title is not centred over the plot")
+        self.assertEqual(graph_image.load(copied).tobytes(), graph_image.load(os.path.join(folder, "graph.png")).tobytes())
+        # GDI+ and rsvg-convert put a line on the pixel either side of the same edge.
+        self.assertEqual(frames["copied"], frames["png"])
+        self.assertTrue(all(abs(a - b) <= 1 for a, b in zip(frames["svg"], frames["png"])), frames)
+        # The SVG writes the title as text, in the bold title face, its baseline above the frame.
+        with open(os.path.join(folder, "graph.svg"), encoding="utf-8") as f:
+            svg = f.read()
+        title = re.search(r'<g [^>]*font-weight="bold"[^>]*>\n<text x="([0-9.]+)" y="([0-9.]+)"[^>]*>y tegen x</text>', svg)
+        self.assertIsNotNone(title, "no bold title in the SVG")
+        self.assertLess(float(title.group(2)), frames["svg"][1], "the SVG's title is not above the plot")
+        self.assertIn('fill="#ffffff"', svg[:1000], "the SVG's background is not white")
 
     def set_colours(self, window, text):
         for name, value in (("Window", window), ("WindowText", text)):

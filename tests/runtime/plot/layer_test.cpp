@@ -324,7 +324,9 @@ TEST(PictureCurve, WhichCurveEachPictureGets)
         view.resize(kArea);
         Harness h;
         plot::FrameJob job = job_for(view, h);
-        const plot::PictureCurve before(job, 2, c.kind);
+        const plot::Document doc = plot::document_of(view.scene(), "y tegen x", fixture::measure);
+        ASSERT_GT(doc.drop, 0);
+        const plot::PictureCurve before(job, doc, 2, c.kind);
         const plot::CurveArt& art = before.art();
         EXPECT_EQ(art.scale, c.kind == Kind::document ? 1 : 2);
         EXPECT_TRUE(art.notice.empty());
@@ -332,21 +334,47 @@ TEST(PictureCurve, WhichCurveEachPictureGets)
             EXPECT_EQ(art.index, &view.index());
             ASSERT_NE(art.marks, nullptr);
             EXPECT_EQ(art.mask, nullptr);
+            // The dots where the picture's scene puts the samples, under the title.
+            const std::vector<plot::Point> dots = art.marks->dots();
+            ASSERT_FALSE(dots.empty());
+            EXPECT_TRUE(fixture::same(dots.front(), fixture::place(doc.scene, d.series(), 0)));
             continue;
         }
-        // Not drawn on the screen yet: drawn for the picture, at its scale.
+        // Not drawn on the screen yet: drawn for the picture's layout, at its scale.
         ASSERT_NE(art.mask, nullptr);
         EXPECT_EQ(art.index, nullptr);
         EXPECT_EQ(art.mask_scale, 2);
         EXPECT_EQ(art.mask->width(), 2 * 640);
+        EXPECT_EQ(art.mask->height(), 2 * (kArea.height + doc.drop));
         EXPECT_FALSE(art.placement);
-        // Drawn on the screen: the screen's own.
+        // Drawn on the screen: the screen's own, moved down by whole pixels under the title.
         job.screen_art(2);
         h.release();
         ASSERT_TRUE(h.collect(job).has_value());
         ASSERT_NE(job.current(2), nullptr);
-        EXPECT_EQ(plot::PictureCurve(job, 2, c.kind).art().mask, &job.current(2)->mask);
-        EXPECT_TRUE(fixture::identical(*art.mask, job.current(2)->mask));
+        const plot::PictureCurve after(job, doc, 2, c.kind);
+        EXPECT_EQ(after.art().mask, &job.current(2)->mask);
+        ASSERT_TRUE(after.art().placement);
+        const plot::MaskPlacement& moved = *after.art().placement;
+        EXPECT_EQ(moved.x_scale, 1);
+        EXPECT_EQ(moved.x_offset, 0);
+        EXPECT_EQ(moved.y_scale, 1);
+        EXPECT_EQ(moved.y_offset, doc.drop);
+        EXPECT_EQ(moved.clip.y, doc.drop);
+        EXPECT_EQ(moved.clip.height, kArea.height);
+        EXPECT_EQ(moved.clip.width, kArea.width);
+        // The screen's mask, moved, is the one drawn for the picture (to a step of coverage,
+        // as the curve's coordinates round differently a few pixels down).
+        const plot::Coverage& screen = job.current(2)->mask;
+        const auto drop = static_cast<int>(2 * doc.drop);
+        int inked = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x) {
+                const int on_screen = screen.data()[y * screen.stride() + x];
+                inked += on_screen > 0;
+                ASSERT_LE(std::abs(on_screen - art.mask->data()[(y + drop) * art.mask->stride() + x]), 1) << x << "," << y;
+            }
+        EXPECT_GT(inked, 1000);
     }
 }
 

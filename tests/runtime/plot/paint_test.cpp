@@ -31,6 +31,7 @@ struct Call {
     double width;
     std::vector<Point> points;
     std::string text;
+    plot::Face face = plot::Face::label;
     plot::Rect rect{};
     const plot::Coverage* mask = nullptr;
     const plot::MaskPlacement* placement = nullptr;
@@ -80,6 +81,7 @@ public:
     {
         Call call{"text", c};
         call.text = label.text;
+        call.face = label.face;
         call.rect = label.box;
         calls.push_back(call);
     }
@@ -185,6 +187,31 @@ TEST(PaintScene, AMaskInPlaceOfTheCurveAndANoticeLast)
 
 // The ring around the chosen sample's marker; a zoom drag's rectangle half a pixel inside
 // the band the view reports; the focus ring's middle half its width inside its inset.
+// A document is painted in the same order, in its light colours, its title among the
+// labels in the title face.
+TEST(PaintScene, ADocumentInTheLightColoursWithItsTitleInTheTitleFace)
+{
+    const fixture::Data d = fixture::parabola();
+    const plot::Scene screen = plot::build_scene(d.series(), {640, 480}, fixture::measure);
+    const plot::Document doc = plot::document_of(screen, "y tegen x", fixture::measure);
+    Recording canvas;
+    plot::paint_scene(canvas, doc.scene, doc.colours, {}, fixture::measure);
+    EXPECT_EQ(canvas.first("clear").colour, plot::style::kBackground);
+    std::vector<const Call*> texts;
+    for (const Call& c : canvas.calls)
+        if (c.what == "text") texts.push_back(&c);
+    ASSERT_EQ(texts.size(), doc.scene.labels.size());
+    EXPECT_EQ(texts.front()->text, "y tegen x");
+    EXPECT_EQ(texts.front()->face, plot::Face::title);
+    EXPECT_EQ(texts.front()->rect.y, plot::style::kMargin);
+    for (const Call* t : texts) {
+        EXPECT_EQ(t->colour, plot::style::kText);
+        if (t != texts.front()) {
+            EXPECT_EQ(t->face, plot::Face::label) << t->text;
+        }
+    }
+}
+
 TEST(PaintOverlay, RingBandAndFocusWhereTheViewSays)
 {
     using namespace plot::style;

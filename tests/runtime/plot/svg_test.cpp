@@ -118,6 +118,40 @@ TEST(Svg, ACurveGivenAsAPictureIsEmbeddedInPlaceOfItsLinesAndDots)
     EXPECT_EQ(count(svg, "<text"), s.labels.size());  // the frame and labels stay text
 }
 
+// A document's SVG: the title alone in a group of the bold title face over the labels'
+// groups, and the screen's mask, whose area is the screen's, moved down under it rather
+// than stretched over the taller page.
+TEST(Svg, ADocumentsTitleIsBoldTextAndTheScreensMaskIsMovedUnderIt)
+{
+    const fixture::Data d = fixture::parabola();
+    const plot::Scene screen = plot::build_scene(d.series(), {640, 430}, fixture::measure);
+    const plot::Document doc = plot::document_of(screen, "y tegen x", fixture::measure);
+    const plot::Coverage mask(640, 430);
+    plot::CurveArt art;
+    art.mask = &mask;
+    const plot::MaskPlacement under{1, 0, 1, doc.drop, {0, doc.drop, 640, 430}};
+    art.placement = under;
+    const std::string svg =
+        plot::svg_document(doc.scene, doc.colours, art, fixture::measure, [](const plot::Coverage&, plot::Rgb) {
+            return std::optional<std::string>("foobar");
+        }).value();
+    const std::string drop = std::to_string(static_cast<int>(doc.drop));
+    EXPECT_NE(svg.find("width=\"640\" height=\"" + std::to_string(430 + static_cast<int>(doc.drop)) + "\""),
+              std::string::npos);
+    EXPECT_NE(svg.find("<image x=\"0\" y=\"0\" width=\"640\" height=\"430\" transform=\"matrix(1 0 0 1 0 " + drop +
+                       ")\" preserveAspectRatio=\"none\""),
+              std::string::npos)
+        << svg.substr(0, 1500);
+    const std::string title = " font-size=\"16\" font-weight=\"bold\" fill=\"#000000\">\n<text x=\"";
+    ASSERT_EQ(count(svg, title), 1u);
+    const std::size_t at = svg.find(title);
+    const std::size_t end = svg.find("</g>", at);
+    EXPECT_EQ(count(svg.substr(at, end - at), "<text"), 1u) << "the title's group holds the title alone";
+    EXPECT_NE(svg.substr(at, end - at).find(">y tegen x</text>"), std::string::npos);
+    EXPECT_EQ(count(svg, "font-weight"), 1u) << "the labels are not bold";
+    EXPECT_EQ(count(svg, "<text"), doc.scene.labels.size());
+}
+
 // The numbers of every match of `pattern`'s first group in `svg`, split at commas, spaces
 // and path letters.
 std::vector<double> numbers_of(const std::string& svg, const std::string& pattern)
