@@ -2,7 +2,7 @@
 """What a screen reader hears of plorvik.exe's graph under wine: accessible_events.exe, a
 program of its own in the same wine prefix, hooks the value changes the graph raises
 (out of context, as screen readers do) and reads the value each one names, while the keys
-and the pointer step through the samples of the focused graph.
+step through the samples of the focused graph.
 """
 import os
 import subprocess
