@@ -383,13 +383,21 @@ void GraphControl::State::make_picture()
     }
 }
 
+// A new sample read is told to screen readers through the chart's description, which
+// then says that sample until the next one or the next view: Orca speaks a change of the
+// focused object's description (object:property-change:accessible-description) as it
+// comes, where the readout label's own change, away from the focus, goes unheard. Moving
+// along with a step, the view's description is not told as well: the step is what was asked.
 void GraphControl::State::apply(plot::Changes changes)
 {
     if (changes.view) {
         copy_notice.clear();
         drop_picture();
-        atk_object_set_description(gtk_widget_get_accessible(area), view.description().c_str());
     }
+    const std::string said = changes.readout ? view.take_announcement() : std::string();
+    AtkObject* accessible = gtk_widget_get_accessible(area);
+    if (!said.empty()) atk_object_set_description(accessible, said.c_str());
+    else if (changes.view) atk_object_set_description(accessible, view.description().c_str());
     if (changes.view || changes.overlay) gtk_widget_queue_draw(area);
     if (changes.readout && readout != nullptr) gtk_label_set_text(readout, view.readout().c_str());
 }

@@ -517,6 +517,15 @@ std::string View::readout() const
     return kViewHint;
 }
 
+std::string View::take_announcement()
+{
+    if (!chosen_) return {};
+    std::string text = readout_text(series_, *chosen_);
+    if (text == announced_) return {};
+    announced_ = text;
+    return text;
+}
+
 std::string View::description() const
 {
     std::string text = describe(index_);

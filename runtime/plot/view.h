@@ -158,6 +158,12 @@ public:
     std::string readout() const;
     // For screen readers: the data, and which part of it is shown when that is not all.
     std::string description() const;
+    // What a screen reader should say now that the sample read may have changed: the
+    // readout, once for each sample read in turn, so that stepping is heard as it is seen.
+    // Empty when there is nothing new to say: no sample is read, or the readout is the
+    // one said last (the pointer left a sample and came back to it). A back end asks
+    // after every change of the readout and passes on what it gets, as it gets it.
+    std::string take_announcement();
 
 private:
     enum class Drag { none, pan, band };
@@ -188,6 +194,7 @@ private:
     bool chosen_by_keyboard_ = false;  // such a choice outlasts the pointer leaving
     std::optional<Point> pointer_;
     std::optional<Point> left_at_;  // where the pointer went out, until it comes back
+    std::string announced_;         // the readout said last to screen readers
 
     Drag drag_ = Drag::none;
     Button drag_button_ = Button::left;

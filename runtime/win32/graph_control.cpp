@@ -65,10 +65,19 @@ void apply(Popup& popup, plot::Changes changes)
         popup.copy_notice.clear();
         popup.painter.drop_picture();
         popup.accessible_description = widen(popup.view.description());
-        if (popup.annotation) popup.annotation->describe(popup.accessible_description);
+        if (popup.accessible) popup.accessible->describe(popup.accessible_description);
     }
     if (changes.view || changes.overlay) ::InvalidateRect(popup.graph, nullptr, FALSE);
-    if (changes.readout) ::SetWindowTextW(popup.readout, widen(popup.view.readout()).c_str());
+    if (changes.readout) {
+        ::SetWindowTextW(popup.readout, widen(popup.view.readout()).c_str());
+        // A new sample read becomes the graph's value, which screen readers are told of.
+        const std::string said = popup.view.take_announcement();
+        if (!said.empty()) {
+            popup.accessible_value = widen(said);
+            if (popup.accessible) popup.accessible->set_value(popup.accessible_value);
+            announce_value(popup.graph);
+        }
+    }
 }
 
 void run(Popup& popup, const plot::Outcome& outcome)
@@ -270,9 +279,11 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         ::InvalidateRect(window, nullptr, FALSE);
         break;
     case WM_GETOBJECT:
-        // Annotated before DefWindowProc hands out the system's accessible object.
-        if (!popup->annotation)
-            popup->annotation.emplace(window, popup->accessible_name, popup->accessible_description);
+        // The client area is ours to describe; the window's frame and the rest, the system's.
+        if (!popup->accessible)
+            popup->accessible.emplace(window, popup->accessible_name, popup->accessible_description,
+                                      popup->accessible_value);
+        if (const LRESULT object = popup->accessible->answer(wparam, lparam)) return object;
         break;
     case kLayerDone:
         collect_frame(*popup);
@@ -282,7 +293,7 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         if (popup->copy.pending() && popup->copy.ended()) end_copy(*popup);
         return 0;
     case WM_DESTROY:
-        if (popup->annotation) popup->annotation->clear();
+        if (popup->accessible) popup->accessible->clear();
         // A copy under way is waited for, the window already hidden, and still put on the
         // clipboard, which keeps it after the program has ended.
         if (popup->copy.pending()) end_copy(*popup);

@@ -55,7 +55,8 @@ struct Popup {
     int readout_height = 0;           // device pixels: one line of `font`
     std::wstring accessible_name;         // the window's title
     std::wstring accessible_description;  // what the data is
-    std::optional<Annotation> annotation;
+    std::wstring accessible_value;        // the readout of the sample read, as last told
+    std::optional<AccessibleGraph> accessible;
     bool tracking_leave = false;        // WM_MOUSELEAVE has been asked for
     bool dismissed = false;
     bool destroyed = false;

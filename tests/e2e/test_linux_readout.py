@@ -400,6 +400,55 @@ class ReadoutTest(PopupCase):
             listener.deregister("object:text-changed")
             listener.deregister("object:property-change:accessible-name")
 
+    def test_a_screen_reader_hears_each_new_sample_from_the_focused_chart(self):
+        """What Orca speaks of a focused chart: each change of its description, as it
+        comes. The listener takes every such change of the chart, in order."""
+        heard = []
+
+        def on_event(event):
+            if event.source == self.chart:
+                heard.append(event.any_data)
+        listener = self.Atspi.EventListener.new(on_event)
+        listener.register("object:property-change:accessible-description")
+        try:
+            proc = self.launch()
+            self.assertTrue(self.chart.get_state_set().contains(self.Atspi.StateType.FOCUSED))
+            self.pump()
+            heard.clear()
+
+            def hears(expected, what):
+                try:
+                    wait_for(lambda: self.pump() or len(heard) >= len(expected), 5, "")
+                except TimeoutError:
+                    pass
+                self.pump()
+                self.assertEqual(heard, expected, what)
+
+            said = []
+            for key, sample in (("Right", 0), ("Right", 1), ("End", 99), ("Home", 0)):
+                self.keys(key)
+                said.append(READOUT[sample])
+                hears(said, f"after {key}")
+            # Left at the first sample moves nothing: the next thing heard is the Right after it.
+            self.keys("Left", "Right")
+            said.append(READOUT[1])
+            hears(said, "Left at sample 0, then Right")
+            # The pointer reads a sample, once however it moves over it, and the keys go on from it.
+            at = self.where(35)
+            self.point(at)
+            said.append(READOUT[35])
+            hears(said, "pointer on sample 35")
+            self.point((at[0] + 1, at[1]))
+            self.keys("Right")
+            said.append(READOUT[36])
+            hears(said, "a small move over sample 35, then Right")
+            self.chart.clear_cache()
+            self.assertEqual(self.chart.get_description(), READOUT[36], "the chart's description now")
+            self.x.key(self.window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            listener.deregister("object:property-change:accessible-description")
+
     def test_in_dutch_the_button_reads_as_in_gtks_dialogs_and_the_numbers_as_everywhere(self):
         # GTK's Dutch for its dialogs' OK is "_Ok"; the readout keeps the C locale's form,
         # which a user can copy into other programs.

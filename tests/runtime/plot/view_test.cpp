@@ -461,6 +461,58 @@ TEST(ViewDescription, SaysWhichPartIsShown)
               "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0; showing x from 0.1 to 1.1 and y from -10 to 0");
 }
 
+// What a screen reader is told, asked after every event as a back end asks: the readout of
+// each new sample read, once, and nothing for an event that leaves it, or for a sample just said.
+TEST(ViewDescription, EachNewSampleReadIsAnnouncedOnceAsTheReadoutSaysIt)
+{
+    Data d = parabola();
+    d.y[3] = NAN;
+    View v(d.series(), measure);
+    const auto at = [](double x, double y) {
+        return [=](View& w) { return w.pointer_moved({x, y}); };
+    };
+    struct Said {
+        const char* what;
+        std::function<Changes(View&)> event;
+        const char* heard;  // "" for nothing
+    };
+    const std::vector<Said> steps = {
+        {"first layout", [](View& w) { return w.resize(kArea); }, ""},
+        {"pointer over 35", move_to(35), "35   x = 0.35000000000000003   y = -1.2250000000000003"},
+        {"a small move over the same sample", move_to(35, 0.1), ""},
+        {"pointer left: nothing read, nothing said", [](View& w) { return w.pointer_left(); }, ""},
+        {"back on the sample said last", move_to(35), ""},
+        {"the next one", move_to(36), "36   x = 0.36   y = -1.2959999999999998"},
+        {"the keyboard goes on from it", press(Key::right), "37   x = 0.37   y = -1.369"},
+        {"and back", press(Key::left), "36   x = 0.36   y = -1.2959999999999998"},
+        {"Home", press(Key::home), "0   x = 0   y = -0"},
+        {"Left at the first moves nothing", press(Key::left), ""},
+        {"Right twice: over 3, which has no y", [](View& w) {
+             Changes c = w.key(Key::right, kNone).changed;
+             c |= w.key(Key::right, kNone).changed;
+             return c;
+         }, "2   x = 0.02   y = -0.004"},
+        {"", press(Key::right), "4   x = 0.04   y = -0.016"},
+        {"End", press(Key::end), "99   x = 0.99   y = -9.801"},
+        {"End again", press(Key::end), ""},
+        {"Page Down: ten back", press(Key::page_down), "89   x = 0.89   y = -7.921"},
+        {"a zoom about it reads the same sample", press(Key::plus, kCtrl), ""},
+        {"the pointer out of the plot keeps the keyboard's", at(1, 1), ""},
+        {"Page Up", press(Key::page_up), "99   x = 0.99   y = -9.801"},
+    };
+    for (const Said& s : steps) {
+        SCOPED_TRACE(s.what);
+        const Changes c = s.event(v);
+        const std::string heard = v.take_announcement();
+        EXPECT_EQ(heard, s.heard);
+        if (!heard.empty()) {
+            EXPECT_TRUE(c.readout) << "said without a change of the readout";
+            EXPECT_EQ(heard, v.readout());
+        }
+        EXPECT_EQ(v.take_announcement(), "") << "said twice";
+    }
+}
+
 // A deep view, however narrow the clamps allow, still has ticks whose labels differ and
 // read back as the values they mark.
 TEST(ViewTicks, LabelsStayDistinctAndExactAtDeepZoom)
