@@ -60,9 +60,10 @@ struct MenuItem {
     bool separated;          // a separator goes above the entry
 };
 inline constexpr Modifiers kCtrlKey{.shift = false, .ctrl = true};
-// TRANSLATORS: the menu's shortcuts are written as the desktop's menus write them; GTK
-// shows its own, Windows shows these (German: "Strg+Umschalt+C").
 inline constexpr MenuItem kMenuItems[] = {
+    // TRANSLATORS: each label's access key, after its '_', differs from the others'; the
+    // shortcuts are written as the desktop's menus write them in your language (Windows
+    // shows these, GTK its own): German "Strg+Umschalt+C".
     {Command::copy_data, tr_mark("_Copy data"), tr_mark("Ctrl+C"), Key::c, kCtrlKey, false},
     {Command::copy_image, tr_mark("Copy _image"), tr_mark("Ctrl+Shift+C"), Key::c, {.shift = true, .ctrl = true}, false},
     {Command::save, tr_mark("_Save as\u2026"), tr_mark("Ctrl+S"), Key::s, kCtrlKey, true},
