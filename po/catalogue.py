@@ -174,9 +174,9 @@ def check(po_dir, sources):
         wanted = read_po(fresh)
     kept = read_po(os.path.join(po_dir, "plorvik.pot"))
     for missing in sorted(keys(wanted) - keys(kept), key=str):
-        failures.append(f"plorvik.pot lacks {missing[0]!r}, which the sources mark: make plorvik_update_po")
+        failures.append(f"plorvik.pot lacks {missing[0]!r}, which the sources mark: cmake --build --preset linux --target plorvik_update_po")
     for stale in sorted(keys(kept) - keys(wanted), key=str):
-        failures.append(f"plorvik.pot has {stale[0]!r}, which no source marks any more: make plorvik_update_po")
+        failures.append(f"plorvik.pot has {stale[0]!r}, which no source marks any more: cmake --build --preset linux --target plorvik_update_po")
     # The menu's labels, whose access keys must differ in every language.
     menu = {e["msgid"] for e in wanted if "runtime/plot/view.h" in e.get("locations", "") and access_key(e["msgid"])[1]}
     languages = sorted(f[:-3] for f in os.listdir(po_dir) if f.endswith(".po"))
