@@ -340,10 +340,11 @@ bool replace_wanted(GtkWindow* parent, const std::string& path)
         const bool there = ::stat(path.c_str(), &st) == 0;
         primary = plot::fill(plot::tr("\u201c{name}\u201d is a link to \u201c{target}\u201d. Save through it?"),
                              {{"name", name}, {"target", shown}});
-        secondary = plot::fill(there ? plot::tr("The picture replaces the contents of \u201c{target}\u201d; the link stays as it is.")
-                                     : plot::tr("The link leads to no file: \u201c{target}\u201d is made with the picture; "
-                                                "the link stays as it is."),
-                               {{"target", shown}});
+        secondary = plot::fill(
+            there ? plot::tr("The picture replaces the contents of \u201c{target}\u201d; the link stays as it is.")
+                  : plot::tr("The link leads to no file: \u201c{target}\u201d is made with the picture; "
+                             "the link stays as it is."),
+            {{"target", shown}});
         g_free(shown);
     } else {
         primary = plot::fill(plot::tr("A file named \u201c{name}\u201d already exists. Do you want to replace it?"),
@@ -444,7 +445,8 @@ void save_picture_as(GtkWindow* parent, const Picture& picture, const std::strin
                     return;
                 }
                 recent.not_saved(path);
-                tell(parent, GTK_MESSAGE_ERROR, plot::fill(plot::tr("Could not save \u201c{name}\u201d"), {{"name", name}}),
+                tell(parent, GTK_MESSAGE_ERROR,
+                     plot::fill(plot::tr("Could not save \u201c{name}\u201d"), {{"name", name}}),
                      plot::fill(plot::tr("The graph was not saved: {reason}."), {{"reason", why}}));
                 return;
             }
@@ -452,7 +454,8 @@ void save_picture_as(GtkWindow* parent, const Picture& picture, const std::strin
         } else {
             recent.not_saved(path);
             // Never a PNG under another name: ask again, with the name as typed.
-            tell(parent, GTK_MESSAGE_WARNING, plot::fill(plot::tr("Cannot save as \u201c{name}\u201d"), {{"name", name}}),
+            tell(parent, GTK_MESSAGE_WARNING,
+                 plot::fill(plot::tr("Cannot save as \u201c{name}\u201d"), {{"name", name}}),
                  plot::tr("Choose a name ending in .png, .svg or .pdf: the file type follows the name."));
             if (display_lost()) return;
         }

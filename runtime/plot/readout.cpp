@@ -39,7 +39,8 @@ std::string describe(const Series& series)
 std::string describe(const SeriesIndex& index)
 {
     const std::size_t n = index.size();
-    std::string text = fill(tr_n("XY graph of {count} point", "XY graph of {count} points", n), {{"count", std::to_string(n)}});
+    std::string text =
+        fill(tr_n("XY graph of {count} point", "XY graph of {count} points", n), {{"count", std::to_string(n)}});
     if (index.plottable() < n) text += ", " + not_shown(index);
     if (index.plottable() == 0) return text;
     const Ranges r = index.data_ranges();

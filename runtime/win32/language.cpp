@@ -26,9 +26,8 @@ const Message* find(const char* english)
 {
     if (g_catalogue == nullptr) return nullptr;
     const Message* end = g_catalogue->messages + g_catalogue->count;
-    const Message* found = std::lower_bound(g_catalogue->messages, end, english, [](const Message& m, const char* text) {
-        return std::strcmp(m.english, text) < 0;
-    });
+    const auto before = [](const Message& m, const char* text) { return std::strcmp(m.english, text) < 0; };
+    const Message* found = std::lower_bound(g_catalogue->messages, end, english, before);
     return found != end && std::strcmp(found->english, english) == 0 ? found : nullptr;
 }
 

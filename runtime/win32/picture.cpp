@@ -197,7 +197,8 @@ std::wstring write_picture(const Popup& popup, const std::wstring& path, plot::F
     if (replacing && (old & FILE_ATTRIBUTE_READONLY) != 0) return widen(plot::tr("The file is read-only."));
     std::wstring temporary;
     HANDLE file = create_temporary(folder_of(path), temporary);
-    if (file == INVALID_HANDLE_VALUE) return widen(plot::tr("The folder cannot be written to.")) + system_message(::GetLastError());
+    if (file == INVALID_HANDLE_VALUE)
+        return widen(plot::tr("The folder cannot be written to.")) + system_message(::GetLastError());
     bool ok = write_all(file, *bytes);
     DWORD error = ok ? 0 : ::GetLastError();
     ok = ::CloseHandle(file) && ok;
@@ -350,14 +351,19 @@ void save_picture_as(Popup& popup)
         }
         // The dialog asked about the name it returned; one with an extension added it did not.
         if (!asked && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            ::MessageBoxW(popup.window, widen(plot::fill(plot::tr("{name} already exists.\nDo you want to replace it?"), {{"name", narrow(file)}})).c_str(),
+            ::MessageBoxW(popup.window,
+                          widen(plot::fill(plot::tr("{name} already exists.\nDo you want to replace it?"),
+                                           {{"name", narrow(file)}}))
+                              .c_str(),
                           popup.accessible_name.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             proposed = file;
             continue;
         }
         const std::wstring why = write_picture(popup, path, chosen->type);
         if (!why.empty())
-            tell(popup, widen(plot::fill(plot::tr("Cannot save \u201c{name}\u201d. {reason}"), {{"name", narrow(path)}, {"reason", narrow(why)}})),
+            tell(popup,
+                 widen(plot::fill(plot::tr("Cannot save \u201c{name}\u201d. {reason}"),
+                                  {{"name", narrow(path)}, {"reason", narrow(why)}})),
                  MB_ICONERROR);
         break;
     }
