@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -48,6 +49,7 @@ LANGUAGES = {
 
 
 class LanguageTest(PopupCase):
+    maxDiff = None
     @classmethod
     def setUpClass(cls):
         cls.x = XSession(size="1280x960x24").__enter__()
@@ -174,8 +176,13 @@ class LanguageTest(PopupCase):
                     self.assertIn(name, types)
 
                 # Over a file that is there: the question before replacing.
-                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "ctrl+a"])
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
                 self.x.run(["xdotool", "type", "--delay", "5", existing])
+                # A person's pause before Enter: GTK 3.24's chooser, closed while its name entry
+                # still loads the typed folder for completion, logs criticals (as in
+                # test_linux_instrument).
+                time.sleep(0.5)
                 self.x.run(["xdotool", "key", "Return"])
                 question = self.window_titled(say["question title"], proc)
                 wait_for(lambda: say["question"] in [self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)], 10,
@@ -184,14 +191,14 @@ class LanguageTest(PopupCase):
                 self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Escape"])
                 # Not replaced: the dialog asks again, and Escape leaves it.
                 dialog = self.window_titled(say["save"], proc)
+                time.sleep(0.5)
                 self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape"])
                 wait_for(lambda: not self.x.windows(say["save"]), 10, "the save dialog stayed")
                 with open(existing, "rb") as f:
                     self.assertEqual(f.read(), b"kept")
                 self.keys(window, "Escape")
                 status, err = finish(proc, timeout=self.exit_timeout)
-                self.assertEqual(status, 0, err)
-                self.assertEqual(err, "")
+                self.assertEqual((status, err), (0, ""))
 
 
 if __name__ == "__main__":
