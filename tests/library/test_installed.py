@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.environ["PLORVIK_E2E"])
@@ -86,6 +87,7 @@ class InstalledTest(unittest.TestCase):
                     wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
                     self.x.key(window, "ctrl+s")
                     dialog = self.x.find_window("Diagramm speichern", timeout=15, proc=proc)
+                    time.sleep(0.5)  # as a person would: the chooser is still loading its folder
                     self.x.key(dialog, "Escape")
                     wait_for(lambda: not self.x.windows("Diagramm speichern"), 10, "the save dialog stayed up")
                     for title in titles:
