@@ -2,7 +2,7 @@
 # The Debian packages: `cpack -G DEB` in a Linux build folder packs what `cmake --install`
 # puts in place under /usr, one package per install component: plorvik, the program with
 # its desktop entry, icons, AppStream metainfo and manual page; libplorvik1, the shared
-# library; libplorvik-dev, what programs build against it with. Each has the copyright and
+# library and the translations of its texts; libplorvik-dev, what programs build against it with. Each has the copyright and
 # changelog that Debian policy asks of every package.
 
 # Debian's Maintainer field, "Name <address>". The default is a placeholder in the reserved
@@ -81,6 +81,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "${PLORVIK_library_PACKAGE} (= ${PROJECT_VERSION}), libgtk-3-dev, libx11-dev, libwayland-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
+# The program's texts are in the catalogues the library's package carries (po/), of the
+# same version; dpkg-shlibdeps adds the libraries it links.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "${PLORVIK_library_PACKAGE} (= ${PROJECT_VERSION})")
 # dpkg's ldconfig trigger brings the linker's cache up to date, as Debian asks. (CPack
 # also writes ldconfig calls into postinst and postrm, which the trigger makes redundant.)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/libplorvik/triggers)

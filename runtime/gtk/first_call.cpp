@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "backend.h"
+#include "language.h"
 #include "plorvik/graph_popup.h"
 
 namespace backend {
@@ -63,6 +64,7 @@ void note_started()
 int prepare(std::string& why)
 {
     if (const int status = start_once(why); status != kPopupOk) return status;
+    use_desktop_language();
     // The thread that runs GTK's main loop now, gtk_main or a dialog's, is GTK's.
     GMainContext* context = g_main_context_default();
     if (g_main_context_is_owner(context)) return kPopupOk;

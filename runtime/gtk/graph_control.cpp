@@ -21,6 +21,7 @@
 #include "plot/layer.h"
 #include "plot/paint.h"
 #include "plot/table.h"
+#include "plot/text.h"
 #include "plot/view.h"
 #include "system_colours.h"
 
@@ -120,7 +121,7 @@ gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data)
     } else {
         // Not even the picture's own surface could be had: say so, on the window's.
         plot::CurveArt art;
-        art.notice = plot::graph_failure("out of memory");
+        art.notice = plot::graph_failure(plot::tr_mark("out of memory"));
         s->paint(cr, art);
     }
     CairoCanvas canvas(cr, s->layout);
@@ -468,14 +469,14 @@ void GraphControl::State::start_copy(GdkPixbuf* image)
             }
         } catch (const std::bad_alloc&) {
             copy_text = {};
-            copy_failed = "out of memory";
+            copy_failed = plot::tr_mark("out of memory");
         }
         copy_source = g_idle_add_full(G_PRIORITY_DEFAULT, on_copy_done, this, nullptr);
     };
     try {
         copier = std::thread(work);
     } catch (const std::system_error&) {
-        copy_failed = "out of memory for a thread to make it on";
+        copy_failed = plot::tr_mark("out of memory for a thread to make it on");
         copy_source = g_idle_add_full(G_PRIORITY_DEFAULT, on_copy_done, this, nullptr);
     }
 }
@@ -490,7 +491,7 @@ void GraphControl::State::end_copy()
     copy_failed.clear();
     if (why.empty() && !copy_text.made && !copy_stop) why = plot::too_large_for_clipboard(copy_text.size, kLongestClipboardText);
     if (why.empty() && copy_text.made && !copy_to_clipboard(area, std::move(copy_text.text), copy_image))
-        why = "the clipboard could not be had";
+        why = plot::tr_mark("the clipboard could not be had");
     copy_text = {};
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;

@@ -24,6 +24,7 @@
 
 #include "display_lost.h"
 #include "plot/file_type.h"
+#include "plot/text.h"
 
 namespace backend {
 namespace {
@@ -83,7 +84,7 @@ bool paint_into(const Picture& picture, plot::FileType type, Sink& sink, std::st
     if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status == CAIRO_STATUS_SUCCESS) return true;
-    why = sink.out_of_memory ? "out of memory" : cairo_status_to_string(status);
+    why = sink.out_of_memory ? plot::tr("out of memory") : cairo_status_to_string(status);
     return false;
 }
 
@@ -197,7 +198,7 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
     }
     g_object_unref(file);
     if (!ok) {
-        why = error != nullptr ? error->message : "the file could not be written";
+        why = error != nullptr ? error->message : plot::tr("the file could not be written");
         // GIO's messages start with the name, which the dialog says already.
         const std::string::size_type named = why.find(path);
         const std::string::size_type colon = named == std::string::npos ? named : why.find(": ", named + path.size());
@@ -215,7 +216,7 @@ GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType
 {
     GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
                                                buttons, "%s", primary.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), "Saving the graph");
+    gtk_window_set_title(GTK_WINDOW(dialog), plot::tr("Saving the graph").c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
     GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
     for (GList* l = labels; l != nullptr; l = l->next) {
@@ -261,7 +262,7 @@ bool write_picture(const Picture& picture, const std::string& path, std::string&
 {
     const plot::FileType type = plot::file_type_of(path);
     if (type == plot::FileType::unknown) {
-        why = "the name does not end in .png, .svg or .pdf";
+        why = plot::tr("the name does not end in .png, .svg or .pdf");
         return false;
     }
     const std::string target = followed(path, why);
@@ -337,18 +338,22 @@ bool replace_wanted(GtkWindow* parent, const std::string& path)
         const std::string target = followed(path, why);
         gchar* shown = g_filename_display_name(target.c_str());
         const bool there = ::stat(path.c_str(), &st) == 0;
-        primary = "\u201c" + name + "\u201d is a link to \u201c" + shown + "\u201d. Save through it?";
-        secondary = there ? "The picture replaces the contents of \u201c" + std::string(shown) +
-                                "\u201d; the link stays as it is."
-                          : "The link leads to no file: \u201c" + std::string(shown) +
-                                "\u201d is made with the picture; the link stays as it is.";
+        primary = plot::fill(plot::tr("\u201c{name}\u201d is a link to \u201c{target}\u201d. Save through it?"),
+                             {{"name", name}, {"target", shown}});
+        secondary = plot::fill(
+            there ? plot::tr("The picture replaces the contents of \u201c{target}\u201d; the link stays as it is.")
+                  : plot::tr("The link leads to no file: \u201c{target}\u201d is made with the picture; "
+                             "the link stays as it is."),
+            {{"target", shown}});
         g_free(shown);
     } else {
-        primary = "A file named \u201c" + name + "\u201d already exists. Do you want to replace it?";
-        secondary = "Replacing it will overwrite its contents.";
+        primary = plot::fill(plot::tr("A file named \u201c{name}\u201d already exists. Do you want to replace it?"),
+                             {{"name", name}});
+        secondary = plot::tr("Replacing it will overwrite its contents.");
     }
     GtkWidget* dialog = message_dialog(parent, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, primary, secondary);
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, "_Replace",
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
+                           plot::tr("_Replace").c_str(),
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     const bool replace = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
@@ -370,8 +375,10 @@ struct Chosen {
 std::optional<Chosen> ask_for_file(GtkWindow* parent, const std::string& name, const std::string& folder,
                                    plot::FileType type)
 {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new("Save the graph", parent, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                                "_Save", "_Cancel");
+    // The buttons in GTK's own words, as in the desktop's other save dialogs.
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(plot::tr("Save the graph").c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                    g_dgettext("gtk30", "_Save"), g_dgettext("gtk30", "_Cancel"));
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     // The question before replacing is ours (replace_wanted), as it says what becomes of a
     // link, and is asked about the name written, which may have had an extension added.
@@ -382,13 +389,13 @@ std::optional<Chosen> ask_for_file(GtkWindow* parent, const std::string& name, c
         const char* label;
         const char* mime_type;
     };
-    static constexpr Entry kTypes[] = {{plot::FileType::png, "PNG image", "image/png"},
-                                       {plot::FileType::svg, "SVG image", "image/svg+xml"},
-                                       {plot::FileType::pdf, "PDF document", "application/pdf"}};
+    static constexpr Entry kTypes[] = {{plot::FileType::png, plot::tr_mark("PNG image"), "image/png"},
+                                       {plot::FileType::svg, plot::tr_mark("SVG image"), "image/svg+xml"},
+                                       {plot::FileType::pdf, plot::tr_mark("PDF document"), "application/pdf"}};
     GtkFileFilter* filters[std::size(kTypes)];
     for (std::size_t i = 0; i < std::size(kTypes); ++i) {
         filters[i] = gtk_file_filter_new();
-        gtk_file_filter_set_name(filters[i], kTypes[i].label);
+        gtk_file_filter_set_name(filters[i], plot::tr(kTypes[i].label).c_str());
         gtk_file_filter_add_mime_type(filters[i], kTypes[i].mime_type);
         // The chooser holds a reference of its own from here.
         gtk_file_chooser_add_filter(files, filters[i]);
@@ -438,16 +445,18 @@ void save_picture_as(GtkWindow* parent, const Picture& picture, const std::strin
                     return;
                 }
                 recent.not_saved(path);
-                tell(parent, GTK_MESSAGE_ERROR, "Could not save \u201c" + name + "\u201d",
-                     "The graph was not saved: " + why + ".");
+                tell(parent, GTK_MESSAGE_ERROR,
+                     plot::fill(plot::tr("Could not save \u201c{name}\u201d"), {{"name", name}}),
+                     plot::fill(plot::tr("The graph was not saved: {reason}."), {{"reason", why}}));
                 return;
             }
             recent.not_saved(path);
         } else {
             recent.not_saved(path);
             // Never a PNG under another name: ask again, with the name as typed.
-            tell(parent, GTK_MESSAGE_WARNING, "Cannot save as \u201c" + name + "\u201d",
-                 "Choose a name ending in .png, .svg or .pdf: the file type follows the name.");
+            tell(parent, GTK_MESSAGE_WARNING,
+                 plot::fill(plot::tr("Cannot save as \u201c{name}\u201d"), {{"name", name}}),
+                 plot::tr("Choose a name ending in .png, .svg or .pdf: the file type follows the name."));
             if (display_lost()) return;
         }
         gchar* where = g_path_get_dirname(path.c_str());

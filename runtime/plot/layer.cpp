@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "style.h"
+#include "text.h"
 
 namespace plot {
 namespace {
@@ -23,7 +24,7 @@ constexpr unsigned kMostThreads = 16;
 // Why drawing failed, in the words the plot and the report use.
 std::string why_failed(const std::exception& e)
 {
-    return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
+    return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? tr_mark("out of memory") : e.what();
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ void FrameJob::start(double scale)
         });
     } catch (const std::system_error& e) {
         report_(std::string("cannot draw the graph: ") + e.what());
-        failure_ = "no thread to draw it on";
+        failure_ = tr_mark("no thread to draw it on");
         failed_generation_ = view_.generation();
         return;
     }

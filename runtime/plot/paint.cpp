@@ -7,6 +7,7 @@
 #include "coverage.h"
 #include "curve.h"
 #include "style.h"
+#include "text.h"
 #include "view.h"
 
 namespace plot {
@@ -27,17 +28,17 @@ private:
 
 std::string graph_failure(std::string_view why)
 {
-    return "The graph could not be drawn: " + std::string(why);
+    return fill(tr("The graph could not be drawn: {reason}"), {{"reason", tr(std::string(why).c_str())}});
 }
 
 std::string data_failure(std::string_view why)
 {
-    return "The data could not be drawn: " + std::string(why);
+    return fill(tr("The data could not be drawn: {reason}"), {{"reason", tr(std::string(why).c_str())}});
 }
 
 std::string copy_failure(std::string_view why)
 {
-    return "The data could not be copied: " + std::string(why);
+    return fill(tr("The data could not be copied: {reason}"), {{"reason", tr(std::string(why).c_str())}});
 }
 
 Document document_of(const Scene& screen, std::string_view title, const MeasureText& measure_title)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "style.h"
+#include "text.h"
 
 namespace plot {
 
@@ -24,8 +25,10 @@ std::string readout_text(const Series& series, std::size_t sample)
 std::string not_shown(const SeriesIndex& index)
 {
     const std::size_t n = index.size(), shown = index.plottable();
-    return (shown == 0 ? std::string("none") : std::to_string(shown) + " of " + std::to_string(n)) + " shown, " +
-           std::to_string(n - shown) + " not finite";
+    const std::string hidden = std::to_string(n - shown);
+    if (shown == 0) return fill(tr("none shown, {hidden} not finite"), {{"hidden", hidden}});
+    return fill(tr("{shown} of {count} shown, {hidden} not finite"),
+                {{"shown", std::to_string(shown)}, {"count", std::to_string(n)}, {"hidden", hidden}});
 }
 
 std::string describe(const Series& series)
@@ -36,12 +39,16 @@ std::string describe(const Series& series)
 std::string describe(const SeriesIndex& index)
 {
     const std::size_t n = index.size();
-    std::string text = "XY graph of " + std::to_string(n) + (n == 1 ? " point" : " points");
+    std::string text =
+        fill(tr_n("XY graph of {count} point", "XY graph of {count} points", n), {{"count", std::to_string(n)}});
     if (index.plottable() < n) text += ", " + not_shown(index);
     if (index.plottable() == 0) return text;
     const Ranges r = index.data_ranges();
-    return text + "; x from " + exact_text(r.x.lo) + " to " + exact_text(r.x.hi) + "; y from " + exact_text(r.y.lo) +
-           " to " + exact_text(r.y.hi);
+    return text + fill(tr("; x from {x_lo} to {x_hi}; y from {y_lo} to {y_hi}"),
+                       {{"x_lo", exact_text(r.x.lo)},
+                        {"x_hi", exact_text(r.x.hi)},
+                        {"y_lo", exact_text(r.y.lo)},
+                        {"y_hi", exact_text(r.y.hi)}});
 }
 
 }  // namespace plot

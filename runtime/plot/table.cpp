@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "text.h"
+
 namespace plot {
 namespace {
 
@@ -102,7 +104,8 @@ std::string too_large_for_clipboard(std::size_t size, std::size_t limit)
         const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / 1e9, std::chars_format::fixed, 1).ptr;
         return std::string(text, end) + " GB";
     };
-    return "the text would be " + gigabytes(size) + ", more than the clipboard takes (" + gigabytes(limit) + ")";
+    return fill(tr("the text would be {size}, more than the clipboard takes ({limit})"),
+                {{"size", gigabytes(size)}, {"limit", gigabytes(limit)}});
 }
 
 }  // namespace plot

@@ -26,7 +26,8 @@ struct TableText {
 // Throws std::bad_alloc when the text does not fit in memory.
 TableText data_table(const Series& series, std::size_t limit, unsigned threads, const std::atomic<bool>& stop);
 
-// Why a table of `size` bytes was refused by a clipboard that takes at most `limit`:
+// Why a table of `size` bytes was refused by a clipboard that takes at most `limit`, in
+// the user's language:
 // "the text would be 2.3 GB, more than the clipboard takes (2.1 GB)".
 std::string too_large_for_clipboard(std::size_t size, std::size_t limit);
 

@@ -106,13 +106,35 @@ Changes View::lay_out()
 
 std::string menu_text(const MenuItem& item, char mark)
 {
-    const std::string label = item.label;
+    const std::string label = tr(item.label);
     std::string text;
     for (std::size_t i = 0; i < label.size(); ++i) {
-        if (i == item.access || label[i] == mark) text += mark;
+        if (label[i] == '_' && i + 1 < label.size()) {
+            ++i;
+            // "__" is the underscore itself.
+            if (label[i] != '_') text += mark;
+            else if (mark == '_') text += '_';
+        } else if (label[i] == mark) {
+            text += mark;
+        }
         text += label[i];
     }
     return text;
+}
+
+std::string menu_shortcut(const MenuItem& item)
+{
+    return tr(item.shortcut);
+}
+
+char access_key(std::string_view label)
+{
+    for (std::size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '_') continue;
+        if (label[i + 1] != '_') return label[i + 1];
+        ++i;
+    }
+    return 0;
 }
 
 // Inside the frame, where the data and its margin are.
@@ -513,8 +535,9 @@ std::string View::readout() const
 {
     if (chosen_) return readout_text(series_, *chosen_);
     // The count goes first: the line is cut at its end when the window is narrow.
-    if (index_.plottable() < index_.size()) return "Points: " + not_shown(index_) + ". " + kViewHint;
-    return kViewHint;
+    if (index_.plottable() < index_.size())
+        return fill(tr("Points: {counts}."), {{"counts", not_shown(index_)}}) + " " + tr(kViewHint);
+    return tr(kViewHint);
 }
 
 std::string View::take_announcement()
@@ -531,8 +554,11 @@ std::string View::description() const
     std::string text = describe(index_);
     if (full_view() || !laid_out()) return text;
     const Ranges r = shown();
-    return text + "; showing x from " + exact_text(r.x.lo) + " to " + exact_text(r.x.hi) + " and y from " +
-           exact_text(r.y.lo) + " to " + exact_text(r.y.hi);
+    return text + fill(tr("; showing x from {x_lo} to {x_hi} and y from {y_lo} to {y_hi}"),
+                       {{"x_lo", exact_text(r.x.lo)},
+                        {"x_hi", exact_text(r.x.hi)},
+                        {"y_lo", exact_text(r.y.lo)},
+                        {"y_hi", exact_text(r.y.hi)}});
 }
 
 }  // namespace plot

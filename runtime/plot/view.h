@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "geometry.h"
 #include "marks.h"
 #include "scene.h"
 #include "series.h"
 #include "series_index.h"
+#include "text.h"
 
 namespace plot {
 
@@ -22,7 +24,7 @@ namespace plot {
 // everything else the graph can do. When some samples are not drawn, it says how many
 // first ("Points: 97 of 100 shown, 3 not finite. Point at ...").
 inline constexpr const char* kViewHint =
-    "Point at the curve or use the arrow keys; right-click for the menu.";
+    tr_mark("Point at the curve or use the arrow keys; right-click for the menu.");
 
 // One notch of the wheel (or one Ctrl+plus) zooms by this factor, as in other desktop programs.
 inline constexpr double kZoomPerStep = 1.25;
@@ -47,29 +49,37 @@ enum class Command { none, copy_data, copy_image, save, reset_view, open_menu };
 
 // The context menu, in order, as desktop menus are: an access key in every label, the
 // shortcut beside it, separators between groups. Choosing an entry is pressing its
-// shortcut (View::menu_chosen), so the two never differ.
+// shortcut (View::menu_chosen), so the two never differ. Labels and shortcuts are English,
+// translated as they are shown (menu_text, menu_shortcut).
 struct MenuItem {
     Command command;         // what the shortcut asks of the back end; none: the view's own
-    const char* label;       // as shown, without the access key's mark
-    const char* shortcut;    // as shown
-    std::size_t access;      // the label's byte that is its access key
+    const char* label;       // '_' before the access key; "__" is an underscore
+    const char* shortcut;    // as shown in English, "Ctrl+Shift+C"
     Key key;                 // the shortcut
     Modifiers mods;
     bool separated;          // a separator goes above the entry
 };
 inline constexpr Modifiers kCtrlKey{.shift = false, .ctrl = true};
 inline constexpr MenuItem kMenuItems[] = {
-    {Command::copy_data, "Copy data", "Ctrl+C", 0, Key::c, kCtrlKey, false},
-    {Command::copy_image, "Copy image", "Ctrl+Shift+C", 5, Key::c, {.shift = true, .ctrl = true}, false},
-    {Command::save, "Save as\u2026", "Ctrl+S", 0, Key::s, kCtrlKey, true},
-    {Command::none, "Zoom in", "Ctrl++", 0, Key::plus, kCtrlKey, true},
-    {Command::none, "Zoom out", "Ctrl+-", 5, Key::minus, kCtrlKey, false},
-    {Command::reset_view, "Whole graph", "Ctrl+0", 0, Key::zero, kCtrlKey, false},
+    // TRANSLATORS: each label's access key, after its '_', differs from the others'; the
+    // shortcuts are written as the desktop's menus write them in your language (Windows
+    // shows these, GTK its own): German "Strg+Umschalt+C".
+    {Command::copy_data, tr_mark("_Copy data"), tr_mark("Ctrl+C"), Key::c, kCtrlKey, false},
+    {Command::copy_image, tr_mark("Copy _image"), tr_mark("Ctrl+Shift+C"), Key::c, {.shift = true, .ctrl = true}, false},
+    {Command::save, tr_mark("_Save as\u2026"), tr_mark("Ctrl+S"), Key::s, kCtrlKey, true},
+    {Command::none, tr_mark("_Zoom in"), tr_mark("Ctrl++"), Key::plus, kCtrlKey, true},
+    {Command::none, tr_mark("Zoom _out"), tr_mark("Ctrl+-"), Key::minus, kCtrlKey, false},
+    {Command::reset_view, tr_mark("_Whole graph"), tr_mark("Ctrl+0"), Key::zero, kCtrlKey, false},
 };
 
-// An entry's label for a toolkit that marks the access key by the character before it
-// ('_' for GTK, '&' for Windows); that character elsewhere in the label is doubled.
+// An entry's label in the user's language for a toolkit that marks the access key by the
+// character before it ('_' for GTK, '&' for Windows); that character elsewhere in the
+// label is doubled.
 std::string menu_text(const MenuItem& item, char mark);
+// An entry's shortcut as the user's language writes it.
+std::string menu_shortcut(const MenuItem& item);
+// The character of `label` (a MenuItem's, '_'-marked) that is its access key; 0 for none.
+char access_key(std::string_view label);
 
 // What an event changed, so that a back end repaints only that: the readout line, the
 // overlay on the kept picture (the ring, the rubber band), or the picture itself (a new

@@ -17,6 +17,7 @@
 #include "picture.h"
 #include "plot/layer.h"
 #include "plot/table.h"
+#include "plot/text.h"
 #include "popup.h"
 
 namespace backend {
@@ -104,14 +105,14 @@ void DataCopy::start(Popup& popup, const plot::Series& series)
                 plot::data_table(series, longest_table(series.size()), plot::layer_threads(series.size()), stop_);
             if (table.made) {
                 text_ = unicode_text(table.text);
-                if (text_ == nullptr) failed_ = "out of memory";
+                if (text_ == nullptr) failed_ = plot::tr_mark("out of memory");
             } else if (!stop_) {
                 failed_ = plot::too_large_for_clipboard(
                     static_cast<std::size_t>(std::min<std::uint64_t>(unicode_text_bytes(table.size, series.size() + 1), SIZE_MAX)),
                     static_cast<std::size_t>(kLongestClipboardBytes));
             }
         } catch (const std::bad_alloc&) {
-            failed_ = "out of memory";
+            failed_ = plot::tr_mark("out of memory");
         }
         ended_ = true;
         ::PostMessageW(graph, kCopyDone, 0, 0);
@@ -119,7 +120,7 @@ void DataCopy::start(Popup& popup, const plot::Series& series)
     try {
         worker_ = std::thread(work);
     } catch (const std::system_error&) {
-        failed_ = "out of memory for a thread to make it on";
+        failed_ = plot::tr_mark("out of memory for a thread to make it on");
         ended_ = true;
         ::PostMessageW(graph, kCopyDone, 0, 0);
     }
@@ -131,9 +132,9 @@ std::string DataCopy::finish(HWND owner)
     std::string why = std::move(failed_);
     if (why.empty() && text_ != nullptr) {
         if (!put_on_clipboard(owner, text_, image_))
-            why = "the clipboard could not be opened";
+            why = plot::tr_mark("the clipboard could not be opened");
         else if (text_ != nullptr)
-            why = "the clipboard did not take the text";
+            why = plot::tr_mark("the clipboard did not take the text");
     }
     drop();
     return why;

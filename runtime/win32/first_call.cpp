@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend.h"
+#include "catalogue.h"
 #include "plorvik/graph_popup.h"
 
 namespace backend {
@@ -36,7 +37,10 @@ int prepare(std::string& why)
         Arguments none{0, nullptr};
         first_call.started = start(none, first_call.failure);
     }
-    if (first_call.started) return kPopupOk;
+    if (first_call.started) {
+        use_user_language();
+        return kPopupOk;
+    }
     why = first_call.failure;
     return kPopupNoWindow;
 }

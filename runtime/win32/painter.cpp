@@ -19,6 +19,7 @@
 
 #include "backend.h"
 #include "plot/style.h"
+#include "plot/text.h"
 #include "utf.h"
 
 namespace backend {
@@ -125,12 +126,12 @@ std::vector<std::uint32_t> coloured(const plot::Coverage& mask, gp::Color c)
 std::string status_text(gp::Status status)
 {
     switch (status) {
-    case gp::OutOfMemory: return "out of memory";
-    case gp::InvalidParameter: return "an invalid parameter";
-    case gp::GenericError: return "a generic error";
-    case gp::ObjectBusy: return "an object in use";
-    case gp::NotImplemented: return "not implemented";
-    case gp::Win32Error: return "a system error";
+    case gp::OutOfMemory: return plot::tr_mark("out of memory");
+    case gp::InvalidParameter: return plot::tr_mark("an invalid parameter");
+    case gp::GenericError: return plot::tr_mark("a generic error");
+    case gp::ObjectBusy: return plot::tr_mark("an object in use");
+    case gp::NotImplemented: return plot::tr_mark("not implemented");
+    case gp::Win32Error: return plot::tr_mark("a system error");
     default: return "GDI+ status " + std::to_string(static_cast<int>(status));
     }
 }
@@ -488,7 +489,7 @@ void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const pl
             report("cannot draw the graph: no memory for its bitmaps");
             gp::Graphics g(dc);
             plot::CurveArt failed;
-            failed.notice = plot::graph_failure("out of memory");
+            failed.notice = plot::graph_failure(plot::tr_mark("out of memory"));
             GdiplusCanvas canvas(g, scale, width, height, Surface::picture, font_->font.get(), font_->title.get(),
                                  text_hint(cleartype_, true));
             plot::paint_scene(canvas, view.scene(), colours, failed, measure());

@@ -19,6 +19,7 @@
 #include "plot/file_type.h"
 #include "plot/layer.h"
 #include "plot/svg.h"
+#include "plot/text.h"
 #include "popup.h"
 #include "utf.h"
 
@@ -195,28 +196,29 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 std::wstring write_picture(const Popup& popup, const std::wstring& path, plot::FileType type)
 {
     const std::optional<std::string> bytes = picture_bytes(popup, type);
-    if (!bytes) return L"The picture could not be made.";
+    if (!bytes) return widen(plot::tr("The picture could not be made."));
     const std::wstring target = long_path(path);
     const DWORD old = ::GetFileAttributesW(target.c_str());
     const bool replacing = old != INVALID_FILE_ATTRIBUTES;
     // As Windows' own programs do: a read-only file is the user's word that it stays as it is.
-    if (replacing && (old & FILE_ATTRIBUTE_READONLY) != 0) return L"The file is read-only.";
+    if (replacing && (old & FILE_ATTRIBUTE_READONLY) != 0) return widen(plot::tr("The file is read-only."));
     std::wstring temporary;
     HANDLE file = create_temporary(folder_of(path), temporary);
-    if (file == INVALID_HANDLE_VALUE) return L"The folder cannot be written to." + system_message(::GetLastError());
+    if (file == INVALID_HANDLE_VALUE)
+        return widen(plot::tr("The folder cannot be written to.")) + system_message(::GetLastError());
     bool ok = write_all(file, *bytes);
     DWORD error = ok ? 0 : ::GetLastError();
     ok = ::CloseHandle(file) && ok;
     if (!ok) {
         ::DeleteFileW(temporary.c_str());
-        return L"The file could not be written." + system_message(error);
+        return widen(plot::tr("The file could not be written.")) + system_message(error);
     }
     const bool placed = replacing ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr)
                                   : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     if (!placed) {
         error = ::GetLastError();
         ::DeleteFileW(temporary.c_str());
-        return L"The file could not be put in place." + system_message(error);
+        return widen(plot::tr("The file could not be put in place.")) + system_message(error);
     }
     if (replacing) {
         // Windows' ReplaceFileW has kept them already; wine's puts the new file in as it is.
@@ -284,10 +286,11 @@ std::optional<plot::NameToSave> ask_for_name(HWND owner, const std::wstring& pro
     failed = FAILED(::CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
                                        reinterpret_cast<void**>(&dialog)));
     if (failed) return std::nullopt;
-    dialog->SetTitle(L"Save the graph");
+    dialog->SetTitle(widen(plot::tr("Save the graph")).c_str());
     // In the order of kListed; the dialog counts from 1.
     static constexpr plot::FileType kListed[] = {plot::FileType::png, plot::FileType::svg};
-    static const COMDLG_FILTERSPEC kTypes[] = {{L"PNG image", L"*.png"}, {L"SVG image", L"*.svg"}};
+    const std::wstring png = widen(plot::tr("PNG image")), svg = widen(plot::tr("SVG image"));
+    const COMDLG_FILTERSPEC kTypes[] = {{png.c_str(), L"*.png"}, {svg.c_str(), L"*.svg"}};
     dialog->SetFileTypes(static_cast<UINT>(std::size(kTypes)), kTypes);
     const plot::FileType proposed_type = plot::file_type_of(narrow(proposed));
     for (UINT i = 0; i < std::size(kListed); ++i)
@@ -348,22 +351,31 @@ void save_picture_as(Popup& popup)
         const std::wstring path = widen(chosen->name);
         const std::wstring file = file_part(path);
         if (chosen->type != plot::FileType::png && chosen->type != plot::FileType::svg) {
-            tell(popup, L"Cannot save \u201c" + path + L"\u201d: the name must end in .png or .svg.", MB_ICONWARNING);
+            tell(popup, widen(plot::fill(plot::tr("Cannot save \u201c{name}\u201d: the name must end in .png or .svg."),
+                                         {{"name", narrow(path)}})),
+                 MB_ICONWARNING);
             proposed = file;
             continue;
         }
         // The dialog asked about the name it returned; one with an extension added it did not.
         if (!asked && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            ::MessageBoxW(popup.window, (file + L" already exists.\nDo you want to replace it?").c_str(),
+            ::MessageBoxW(popup.window,
+                          widen(plot::fill(plot::tr("{name} already exists.\nDo you want to replace it?"),
+                                           {{"name", narrow(file)}}))
+                              .c_str(),
                           popup.accessible_name.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
             proposed = file;
             continue;
         }
         const std::wstring why = write_picture(popup, path, chosen->type);
-        if (!why.empty()) tell(popup, L"Cannot save \u201c" + path + L"\u201d. " + why, MB_ICONERROR);
+        if (!why.empty())
+            tell(popup,
+                 widen(plot::fill(plot::tr("Cannot save \u201c{name}\u201d. {reason}"),
+                                  {{"name", narrow(path)}, {"reason", narrow(why)}})),
+                 MB_ICONERROR);
         break;
     }
-    if (failed) tell(popup, L"The save dialog cannot be opened.", MB_ICONERROR);
+    if (failed) tell(popup, widen(plot::tr("The save dialog cannot be opened.")), MB_ICONERROR);
     if (SUCCEEDED(com)) ::CoUninitialize();
 }
 

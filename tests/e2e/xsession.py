@@ -43,6 +43,11 @@ class XSession:
         self.home = tempfile.mkdtemp(prefix="plorvik-home-")
         self.env = dict(os.environ, DISPLAY=self.display, NO_AT_BRIDGE="1", GSETTINGS_BACKEND="memory",
                         **isolated_home(self.home))
+        # In English, whatever the desktop's language, unless a test asks for another (LC_ALL);
+        # the numbers and the rest of the locale stay the caller's.
+        for name in ("LC_ALL", "LANGUAGE"):
+            self.env.pop(name, None)
+        self.env["LC_MESSAGES"] = "C.UTF-8"
         self.env.pop("WAYLAND_DISPLAY", None)
         if self.window_manager:
             self.config_home = tempfile.mkdtemp(prefix="plorvik-wm-")

@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
 """`cmake --install` of this build into a temporary prefix, then the examples built
 against it as their users build them, through find_package(plorvik) and through
-pkg-config, each run on a virtual display: two pop-ups, dismissed with Escape, exit 0."""
+pkg-config, each run on a virtual display: two pop-ups, dismissed with Escape, exit 0; and
+the installed program and library, in a prefix other than the configured one, speak German
+from the catalogues installed beside them."""
 import glob
 import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.environ["PLORVIK_E2E"])
@@ -64,6 +67,39 @@ class InstalledTest(unittest.TestCase):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
         self.assertEqual(os.readlink(os.path.join(self.libdir, "libplorvik.so")), "libplorvik.so.1")
         self.assertEqual(os.readlink(os.path.join(self.libdir, "libplorvik.so.1")), "libplorvik.so.1.0.0")
+
+    def test_the_installed_tree_finds_its_catalogues_where_it_was_put(self):
+        libdir = os.path.relpath(self.libdir, self.prefix)
+        for language in ("de", "nl"):
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, f"share/locale/{language}/LC_MESSAGES/plorvik.mo")))
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig"))
+        flags = run(["pkg-config", "--cflags", "--libs", "plorvik"], env=env).split()
+        example = os.path.join(self.tmp.name, "language-build", "oscillation")
+        os.makedirs(os.path.dirname(example), exist_ok=True)
+        run(["cc", os.path.join(EXAMPLES, "oscillation.c"), *flags, "-lm", "-o", example])
+        german = {"LD_LIBRARY_PATH": self.libdir, "LANG": "de_DE.UTF-8", "LC_ALL": "de_DE.UTF-8", "LANGUAGE": ""}
+        for program, titles in ((os.path.join(self.prefix, "bin", "plorvik"), ["y tegen x"]),
+                                (example, list(TITLES["oscillation"]))):
+            with self.subTest(program=os.path.relpath(program, self.tmp.name), libdir=libdir):
+                proc = self.x.start([program], env=german)
+                try:
+                    window = self.x.find_window(titles[0], proc=proc)
+                    wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
+                    self.x.key(window, "ctrl+s")
+                    dialog = self.x.find_window("Diagramm speichern", timeout=15, proc=proc)
+                    time.sleep(0.5)  # as a person would: the chooser is still loading its folder
+                    self.x.key(dialog, "Escape")
+                    wait_for(lambda: not self.x.windows("Diagramm speichern"), 10, "the save dialog stayed up")
+                    for title in titles:
+                        window = self.x.find_window(title, proc=proc)
+                        self.x.key(window, "Escape")
+                        wait_for(lambda: not self.x.windows(title), 10, f"{title!r} stayed up")
+                    _, err = proc.communicate(timeout=10)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.communicate()
+                self.assertEqual((proc.returncode, err), (0, ""))
 
     def test_examples_through_find_package(self):
         build = os.path.join(self.tmp.name, "cmake-build")

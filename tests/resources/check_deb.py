@@ -38,7 +38,8 @@ EXPECTED_FILES = {
 # The library's packages: what each must hold (a symbolic link's target after "->").
 LIBRARY_FILES = {
     "libplorvik1": ["./usr/lib/{triplet}/libplorvik.so.1.0.0", "./usr/lib/{triplet}/libplorvik.so.1 -> libplorvik.so.1.0.0",
-                    "./usr/share/doc/libplorvik1/copyright", "./usr/share/doc/libplorvik1/changelog.gz"],
+                    "./usr/share/doc/libplorvik1/copyright", "./usr/share/doc/libplorvik1/changelog.gz",
+                    "./usr/share/locale/de/LC_MESSAGES/plorvik.mo", "./usr/share/locale/nl/LC_MESSAGES/plorvik.mo"],
     "libplorvik-dev": ["./usr/include/plorvik/graph_popup.h", "./usr/include/plorvik/graph_popup.hpp",
                        "./usr/lib/{triplet}/libplorvik.a", "./usr/lib/{triplet}/libplorvik.so -> libplorvik.so.1",
                        "./usr/lib/{triplet}/pkgconfig/plorvik.pc", "./usr/lib/{triplet}/cmake/plorvik/plorvikConfig.cmake",
@@ -108,6 +109,9 @@ def check_fields(deb, version, maintainer, failures):
     # run-time must be there, each with a version bound.
     depends = {re.split(r"[\s(]", d.strip(), maxsplit=1)[0]: d.strip()
                for d in fields["Depends"].split(",") if d.strip()}
+    # The catalogues of the program's texts come with the library's package, of this version.
+    if depends.get("libplorvik1") != f"libplorvik1 (= {version})":
+        failures.append(f"control Depends: {fields['Depends']!r} lacks libplorvik1 (= {version})")
     for package in ("libgtk-3-0", "libc6", "libstdc++6"):
         if package not in depends:
             failures.append(f"control Depends: {fields['Depends']!r} lacks {package}")

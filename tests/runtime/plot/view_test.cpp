@@ -764,13 +764,28 @@ TEST(ViewMenu, EntriesHaveAccessKeysSeparatorsAndDoWhatTheirShortcutsDo)
 {
     std::set<char> keys;
     for (const plot::MenuItem& item : plot::kMenuItems) {
-        ASSERT_LT(item.access, std::strlen(item.label)) << item.label;
-        EXPECT_TRUE(keys.insert(static_cast<char>(std::tolower(item.label[item.access]))).second)
+        const char access = plot::access_key(item.label);
+        ASSERT_NE(access, 0) << item.label;
+        EXPECT_TRUE(keys.insert(static_cast<char>(std::tolower(access))).second)
             << "two entries share the access key of " << item.label;
     }
     EXPECT_EQ(plot::menu_text(plot::kMenuItems[1], '_'), "Copy _image");
     EXPECT_EQ(plot::menu_text(plot::kMenuItems[1], '&'), "Copy &image");
-    EXPECT_EQ(plot::menu_text({Command::none, "A_b", "", 2, Key::c, kNone, false}, '_'), "A___b");
+    EXPECT_EQ(plot::menu_shortcut(plot::kMenuItems[1]), "Ctrl+Shift+C");
+    // A literal mark character is doubled, "__" is an underscore, and a last '_' marks nothing.
+    const struct {
+        const char* label;
+        char mark;
+        const char* text;
+        char access;
+    } cases[] = {
+        {"A&_b", '&', "A&&&b", 'b'}, {"A&_b", '_', "A&_b", 'b'}, {"x__y _z", '&', "x_y &z", 'z'},
+        {"x__y _z", '_', "x__y _z", 'z'}, {"plain_", '&', "plain_", 0}, {"__", '&', "_", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plot::menu_text({Command::none, c.label, "", Key::c, kNone, false}, c.mark), c.text) << c.label;
+        EXPECT_EQ(plot::access_key(c.label), c.access) << c.label;
+    }
     std::size_t separated = 0;
     for (const plot::MenuItem& item : plot::kMenuItems) separated += item.separated;
     EXPECT_GE(separated, 1u);

@@ -1,0 +1,205 @@
+# SPDX-License-Identifier: MIT
+"""plorvik in German and in Dutch on a virtual X display: the hint line, the chart's
+description, the context menu, the save dialog and the question before replacing a file
+read in the desktop's language, found by their window titles and read through AT-SPI as a
+screen reader does; the numbers stay written one way (the readout, the description and the
+data copied to the clipboard), whatever the locale's decimal sign.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from popup_case import PopupCase  # noqa: E402
+from test_linux_readout import AccessibilityBus  # noqa: E402
+from xsession import XSession, finish, wait_for  # noqa: E402
+
+PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
+
+# What each language must say. The buttons of the save dialog are GTK's own words.
+LANGUAGES = {
+    "de_DE.UTF-8": {
+        "hint": "Zeigen Sie auf die Kurve oder verwenden Sie die Pfeiltasten; Rechtsklick öffnet das Menü.",
+        "description": "XY-Diagramm mit 100 Punkten; x von 0 bis 0.99; y von -9.801 bis -0",
+        "menu": ["Daten kopieren", "Bild kopieren", "Speichern unter …", "Vergrößern", "Verkleinern",
+                 "Gesamtes Diagramm"],
+        "save": "Diagramm speichern",
+        "save buttons": {"Abbrechen", "Speichern"},
+        "types": ["PNG-Bild", "SVG-Bild", "PDF-Dokument"],
+        "question title": "Speichern des Diagramms",
+        "question": "Eine Datei namens »y tegen x.png« existiert bereits. Möchten Sie diese ersetzen?",
+        "question buttons": {"Abbrechen", "Ersetzen"},
+    },
+    "nl_NL.UTF-8": {
+        "hint": "Wijs de curve aan of gebruik de pijltjestoetsen; klik met rechts voor het menu.",
+        "description": "XY-grafiek met 100 punten; x van 0 tot 0.99; y van -9.801 tot -0",
+        "menu": ["Gegevens kopiëren", "Afbeelding kopiëren", "Opslaan als…", "Inzoomen", "Uitzoomen",
+                 "Hele grafiek"],
+        "save": "Grafiek opslaan",
+        "save buttons": {"Annuleren", "Opslaan"},
+        "types": ["PNG-afbeelding", "SVG-afbeelding", "PDF-document"],
+        "question title": "Opslaan van de grafiek",
+        "question": "Een bestand met de naam ‘y tegen x.png’ bestaat al. Wilt u het vervangen?",
+        "question buttons": {"Annuleren", "Vervangen"},
+    },
+}
+
+
+class LanguageTest(PopupCase):
+    maxDiff = None
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(size="1280x960x24").__enter__()
+        try:
+            cls.bus = AccessibilityBus(cls.x).__enter__()
+        except BaseException:
+            cls.x.__exit__(None, None, None)
+            raise
+        cls.saved_env = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        os.environ.update(DISPLAY=cls.x.display, DBUS_SESSION_BUS_ADDRESS=cls.bus.address)
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi, GLib
+        cls.Atspi, cls.GLib = Atspi, GLib
+        cls.shots = tempfile.mkdtemp(prefix="plorvik-language-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.bus.__exit__(None, None, None)
+        cls.x.__exit__(None, None, None)
+        for key, value in cls.saved_env.items():
+            if value is None:
+                os.environ.pop(key, None)
+            else:
+                os.environ[key] = value
+
+    def command(self, *args):
+        return [PLORVIK, *args]
+
+    def pump(self):
+        context = self.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def application(self, proc):
+        def found():
+            self.pump()
+            desktop = self.Atspi.get_desktop(0)
+            for i in range(desktop.get_child_count()):
+                app = desktop.get_child_at_index(i)
+                if app is not None and app.get_process_id() == proc.pid:
+                    return app
+            return None
+        return wait_for(found, 10, "plorvik did not show up on the accessibility bus")
+
+    def nodes(self, root, role=None, showing=True):
+        """Every accessible under `root` (of `role`), those on screen only with `showing`."""
+        out, stack = [], [root]
+        while stack:
+            node = stack.pop()
+            if node is None:
+                continue
+            node.clear_cache()
+            if (role is None or node.get_role() == role) and (
+                    not showing or node.get_state_set().contains(self.Atspi.StateType.SHOWING)):
+                out.append(node)
+            stack.extend(node.get_child_at_index(i) for i in reversed(range(node.get_child_count())))
+        return out
+
+    def names(self, root, role):
+        return [n.get_name() for n in self.nodes(root, role)]
+
+    def text_of(self, node):
+        return self.Atspi.Text.get_text(node, 0, self.Atspi.Text.get_character_count(node))
+
+    def keys(self, window, *names):
+        self.x.run(["xdotool", "windowactivate", "--sync", str(window), "key", "--clearmodifiers", "--delay", "30", *names])
+        self.x.run(["xdotool", "keyup", *sorted(set(names))], check=False)
+
+    def window_titled(self, title, proc):
+        return self.x.find_window(title, timeout=15, proc=proc)
+
+    def test_menu_dialogs_and_messages_in_the_desktops_language_with_numbers_as_everywhere(self):
+        Atspi = self.Atspi
+        folder = tempfile.mkdtemp(prefix="plorvik-language-save-")
+        existing = os.path.join(folder, "y tegen x.png")
+        with open(existing, "wb") as f:
+            f.write(b"kept")
+        for locale, say in LANGUAGES.items():
+            with self.subTest(locale=locale):
+                in_locale = dict(self.bus.env, LANG=locale, LC_ALL=locale, LANGUAGE="")
+                self.x.run(["xdotool", "mousemove", "0", "0"])
+                proc, window = self.launch(popen=lambda argv, env=None: subprocess.Popen(
+                    argv, env=in_locale, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
+                self.shot(window, f"start-{locale}")
+                app = self.application(proc)
+                label = wait_for(lambda: self.nodes(app, Atspi.Role.LABEL), 10, "no readout label")[0]
+                self.assertEqual(self.text_of(label), say["hint"])
+                chart = self.nodes(app, Atspi.Role.CHART)[0]
+                self.assertEqual(chart.get_description(), say["description"])
+
+                # The context menu, from the keyboard.
+                self.keys(window, "shift+F10")
+                entries = wait_for(lambda: self.names(app, Atspi.Role.MENU_ITEM), 10, "the menu did not open")
+                self.assertEqual(entries, say["menu"])
+                # GTK writes the shortcuts beside the entries itself ("Strg+C"): kept for a look.
+                self.x.run(["import", "-window", "root", os.path.join(self.shots, f"menu-{locale}.png")])
+                self.x.run(["xdotool", "key", "Escape"])
+                wait_for(lambda: not self.names(app, Atspi.Role.MENU_ITEM), 10, "the menu did not close")
+
+                # Numbers: the readout and the data copied keep '.' for the decimals.
+                self.keys(window, "Home")
+                for _ in range(35):
+                    self.keys(window, "Right")
+                wait_for(lambda: self.text_of(label) == "35   x = 0.35000000000000003   y = -1.2250000000000003", 10,
+                         f"the readout reads {self.text_of(label)!r}")
+                self.keys(window, "ctrl+c")
+                copied = wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
+                                  "nothing was copied")
+                lines = copied.splitlines()
+                self.assertEqual(lines[0], "x\ty")
+                self.assertEqual(lines[36], "0.35000000000000003\t-1.2250000000000003")
+                self.assertNotIn(",", copied)
+
+                # The save dialog: its title, its buttons and its type list.
+                self.keys(window, "ctrl+s")
+                dialog = self.window_titled(say["save"], proc)
+                buttons = wait_for(lambda: set(self.names(app, Atspi.Role.PUSH_BUTTON)) >= say["save buttons"] and
+                                   self.names(app, Atspi.Role.PUSH_BUTTON), 10,
+                                   f"the save dialog's buttons: {self.names(app, Atspi.Role.PUSH_BUTTON)}")
+                self.assertNotIn("Save", buttons)
+                types = [n.get_name() for n in self.nodes(app, Atspi.Role.MENU_ITEM, showing=False)]
+                for name in say["types"]:
+                    self.assertIn(name, types)
+
+                # Over a file that is there: the question before replacing.
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "ctrl+a"])
+                self.x.run(["xdotool", "type", "--delay", "5", existing])
+                # A person's pause before Enter: GTK 3.24's chooser, closed while its name entry
+                # still loads the typed folder for completion, logs criticals (as in
+                # test_linux_instrument).
+                time.sleep(0.5)
+                self.x.run(["xdotool", "key", "Return"])
+                question = self.window_titled(say["question title"], proc)
+                wait_for(lambda: say["question"] in [self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)], 10,
+                         f"the question reads {[self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)]}")
+                self.assertLessEqual(say["question buttons"], set(self.names(app, Atspi.Role.PUSH_BUTTON)))
+                self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Escape"])
+                # Not replaced: the dialog asks again, and Escape leaves it.
+                dialog = self.window_titled(say["save"], proc)
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape"])
+                wait_for(lambda: not self.x.windows(say["save"]), 10, "the save dialog stayed")
+                with open(existing, "rb") as f:
+                    self.assertEqual(f.read(), b"kept")
+                self.keys(window, "Escape")
+                status, err = finish(proc, timeout=self.exit_timeout)
+                self.assertEqual((status, err), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
