@@ -9,7 +9,8 @@ through find_package(plorvik) and through `cc ... $(pkg-config --cflags --libs p
 and each is run on this session's virtual display (its X socket bound into the root): both
 pop-ups show their curve, are dismissed with Escape, and the program exits 0.
 
-Runs as root, in mount and PID namespaces of its own (unshare, from CMake): the root lives
+Runs as root, in mount and PID namespaces of its own (unshare, from CMake; its mounts made
+private here, since unshare cannot do it in a chroot, where / is no mount point): the root lives
 on a tmpfs mounted only there, so the root, its mounts and its processes are gone when the
 test ends, however it ends. Packages the machine has downloaded before are read through an
 overlay on /var/cache/apt/archives, which nothing in the root can write to."""
@@ -100,6 +101,14 @@ def make_root(space, debs):
     return root
 
 
+def keep_mounts_here():
+    """Makes every mount in this namespace private, so that no mount made here shows outside
+    it. In a chroot, as in CI, / is no mount point and its propagation cannot be changed: the
+    chroot's own namespace is private there (.ci/run enters it through unshare --mount)."""
+    if subprocess.run(["mountpoint", "-q", "/"]).returncode == 0:
+        run(["mount", "--make-rprivate", "/"])
+
+
 class DebianRootTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -112,6 +121,7 @@ class DebianRootTest(unittest.TestCase):
             started = time.monotonic()
         cls.addClassCleanup(lambda: print("debian root: " + ", ".join(timings), file=sys.stderr))
 
+        keep_mounts_here()
         # Everything the test makes, on a tmpfs mounted in this namespace only: the root's
         # files and every mount below go with it, also when the test is killed.
         space = tempfile.mkdtemp(prefix="plorvik-debian-root-")
