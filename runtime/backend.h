@@ -4,12 +4,17 @@
 // is shared; everything below it is one toolkit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "plot/series.h"
 
 namespace backend {
+
+// The name our lines on stderr begin with, and the program's name and class for the desktop.
+inline constexpr const char* kProgramName = "plorvik";
 
 // The command line as main receives it. A back end may replace it with its own reading
 // of the command line (Windows: UTF-8 from the wide command line).
@@ -34,6 +39,17 @@ void note_started();
 // start() does; refuses a thread that cannot run the toolkit's windows. Returns kPopupOk,
 // or kPopupNoWindow (no toolkit) or kPopupWrongThread with `why` set. Never ends the process.
 int prepare(std::string& why);
+
+// What prepare() (runtime/first_call.cpp, the same for every back end) asks of the back end:
+// whether the toolkit is up without our start() (the program started it itself), so that it
+// is not started again;
+bool toolkit_running();
+// and whether the calling thread may show a window: kPopupOk, or kPopupWrongThread with
+// `why` set. `started_on` is the thread start() succeeded on, if it ran.
+int check_thread(std::optional<std::thread::id> started_on, std::string& why);
+// and, once the thread may show a window, to put our texts in the user's language (once per
+// process; later calls do nothing).
+void use_language();
 
 // Shows the modal graph window and returns once the user has dismissed it: kPopupOk, or
 // kPopupNoWindow with `why` set when the window could not be shown or was lost.

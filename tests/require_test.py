@@ -38,6 +38,22 @@ class RequireTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr.splitlines(), lines)
 
+    def test_root_is_needed_where_asked_for(self):
+        # As root the command runs; as another user the test fails saying why. The suite runs
+        # as root, so the other user is nobody, by setpriv.
+        nobody = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if os.geteuid() == 0 else []
+        if nobody:
+            result = require("root:mounts a tmpfs", "--", "sh", "-c", "echo ran")
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "ran\n", ""))
+        # The script comes on stdin, opened here: nobody may not read the folders it is in.
+        with open(REQUIRE) as script:
+            result = subprocess.run([*nobody, "sh", "-s", "root:mounts a tmpfs", "no-such-tool-plorvik=plorvik-tool",
+                                     "--", "true"], stdin=script, env=ENV, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines(), [
+            "needs root: mounts a tmpfs",
+            "missing no-such-tool-plorvik: install the Debian package plorvik-tool (tools/install-deps test)"])
+
     def test_present_tools_run_the_command_with_its_status(self):
         for status in (0, 3):
             with self.subTest(status=status):

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "backend.h"
 #include "plot/text.h"
 
 namespace backend {
@@ -70,7 +71,8 @@ std::string catalogue_folder()
 
 }  // namespace
 
-void use_desktop_language()
+// Binds our gettext catalogues and makes the core's texts (plot/text.h) go through them.
+void use_language()
 {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -29,8 +29,6 @@
 namespace backend {
 namespace {
 
-constexpr const char* kProgramName = "plorvik";
-
 std::string g_lost;  // the line for a lost X display, once it is lost
 
 // Every dialog up is answered as if closed by the window system: each modal loop returns.

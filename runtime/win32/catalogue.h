@@ -26,8 +26,4 @@ struct Catalogue {
 extern const Catalogue kCatalogues[];
 extern const std::size_t kCatalogueCount;
 
-// Our texts in the user's language for Windows: the catalogue of the user's UI language
-// (GetUserDefaultUILanguage), English when there is none. Once per process.
-void use_user_language();
-
 }  // namespace backend

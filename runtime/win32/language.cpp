@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "backend.h"
 #include "catalogue.h"
 #include "plot/text.h"
 
@@ -46,7 +47,9 @@ const char* plural(const char* singular, const char* plural, unsigned long n)
 
 }  // namespace
 
-void use_user_language()
+// The catalogue of the user's UI language (GetUserDefaultUILanguage), English when there
+// is none.
+void use_language()
 {
     static std::once_flag once;
     std::call_once(once, [] {

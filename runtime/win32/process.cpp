@@ -28,8 +28,6 @@
 namespace backend {
 namespace {
 
-constexpr const char* kProgramName = "plorvik";
-
 struct Process {
     ULONG_PTR gdiplus_token = 0;
     bool gdiplus_running = false;

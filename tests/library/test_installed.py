@@ -13,13 +13,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.environ["PLORVIK_E2E"])
-from xsession import XSession, wait_for  # noqa: E402
+from examples_case import TITLES, show_and_dismiss  # noqa: E402
+from xsession import XSession  # noqa: E402
 
 BUILD = os.environ["PLORVIK_BUILD"]
 EXAMPLES = os.environ["PLORVIK_EXAMPLES"]
 CMAKE = os.environ["PLORVIK_CMAKE"]
-TITLES = {"oscillation": ("Damped oscillation", "Phase portrait"),
-          "spectrum": ("Black body at 5772 K", "Resonance")}
 
 
 def run(argv, **kwargs):
@@ -45,19 +44,8 @@ class InstalledTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def show_and_dismiss(self, program):
-        proc = self.x.start([program], env={"LD_LIBRARY_PATH": self.libdir})
-        try:
-            for title in TITLES[os.path.basename(program)]:
-                window = self.x.find_window(title, proc=proc)
-                wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
-                self.x.key(window, "Escape")
-                wait_for(lambda: not self.x.windows(title), 10, f"{title!r} stayed up")
-            out, err = proc.communicate(timeout=10)
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.communicate()
-        self.assertEqual((proc.returncode, out, err), (0, "statuses 0 0\n", ""), program)
+        show_and_dismiss(self, self.x, [program], TITLES[os.path.basename(program)],
+                         env={"LD_LIBRARY_PATH": self.libdir})
 
     def test_installs_in_the_standard_places(self):
         libdir = os.path.relpath(self.libdir, self.prefix)

@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.environ["PLORVIK_E2E"])
-import graph_image  # noqa: E402
+from examples_case import TITLES, show_and_dismiss  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
 OSCILLATION = os.environ["LIBRARY_OSCILLATION"]
@@ -82,20 +82,7 @@ class LibraryTest(unittest.TestCase):
         self.assertRegex(soname, r"SONAME\s+libplorvik\.so\.1\n")
 
     def test_a_c_program_shows_two_pop_ups_one_after_the_other(self):
-        proc = self.start(OSCILLATION)
-        for title in ("Damped oscillation", "Phase portrait"):
-            window = self.x.find_window(title, proc=proc)
-            wait_for(lambda: self.x.geometry(window)[2] > 100, 10, "the window was never sized")
-            path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"plorvik-library-{os.getpid()}.png")
-            # The curve is drawn: many pixels of the curve's blue, spread over the plot.
-            wait_for(lambda: len(graph_image.curve_pixels(graph_image.load(self.x.screenshot(window, path)))) > 300,
-                     10, f"no curve in {title!r}")
-            columns = {x for x, _ in graph_image.curve_pixels(graph_image.load(path))}
-            self.assertGreater(max(columns) - min(columns), self.x.geometry(window)[2] // 2)
-            os.remove(path)
-            self.x.key(window, "Escape")
-            self.gone(title)
-        self.assertEqual(self.finish(proc), (0, "statuses 0 0\n", ""))
+        show_and_dismiss(self, self.x, [OSCILLATION], TITLES["oscillation"])
 
     def test_no_display_is_a_negative_status_with_one_line_each_call(self):
         proc = subprocess.run([OSCILLATION], env=dict(self.x.env, DISPLAY=":9999", GDK_BACKEND="x11"),
