@@ -33,15 +33,13 @@ constexpr const char* kProgramName = "plorvik";
 
 std::string g_lost;  // the line for a lost X display, once it is lost
 
-// Every dialog up is answered as if closed by the window system, and every graph pop-up
-// ended: each modal loop returns.
+// Every dialog up is answered as if closed by the window system: each modal loop returns.
 gboolean end_every_dialog(gpointer)
 {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w != nullptr; w = w->next)
         if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_NONE);
     g_list_free(windows);
-    end_every_popup();
     return G_SOURCE_REMOVE;
 }
 

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Linux back end: the graph pop-up as a modal dialog window, show_graph() of backend.h.
+// Linux back end: the graph pop-up as a modal GtkDialog, show_graph() of backend.h.
 //
-// A resizable dialog with an OK default button, labelled as in GTK's own dialogs, run in
-// a main loop of its own until dismissed; Enter, Escape, OK and the close button all end
-// it, Enter and Escape at once. It is a GtkWindow built as gtk_dialog_new() builds its
-// dialog, boxes, style classes and spacings alike (PopupWindow), without GtkDialog's
-// template, which GTK parses at every start. Its least size is the graph's
-// (graph_control.h). The graph takes keyboard focus; the sample under the pointer, or
-// chosen with the arrow keys, is ringed and read out in a label below (graph_control.h).
-// It is drawn in the theme's view colours, repainted when the theme changes. Whatever was
-// copied is handed to the clipboard manager before the pop-up goes. A window destroyed by
-// another client ends the pop-up as an error.
+// A resizable GtkDialog with an OK default button, labelled as in GTK's own dialogs, run
+// with gtk_dialog_run; Enter, Escape, OK and the close button all end it, Enter and Escape
+// at once. Its least size is the graph's (graph_control.h). The graph takes
+// keyboard focus; the sample under the pointer, or chosen with the arrow keys, is ringed
+// and read out in a label below (graph_control.h). It is drawn in the theme's view
+// colours, repainted when the theme changes. Whatever was copied is handed to the
+// clipboard manager before the dialog goes. A window destroyed by another client ends
+// the dialog as an error.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -27,102 +25,32 @@
 namespace backend {
 namespace {
 
-// GtkDialog's spacings under the themes GTK ships: the content box's border
-// (-GtkDialog-content-area-border's default; Adwaita and HighContrast leave it) and the
-// gap between action buttons (their -GtkDialog-button-spacing).
-constexpr unsigned kContentBorder = 2;
-constexpr int kButtonSpacing = 4;
-
-// How the pop-up's loop ended.
-enum class End { running, dismissed, gone };
-
 struct Popup {
-    GtkWindow* window;
-    GMainLoop* loop;
-    End end = End::running;
-    bool destroyed = false;               // the widget was destroyed while it was up
+    GtkDialog* dialog;
     bool destroyed_from_outside = false;  // another client destroyed the X window
 };
 
-// The pop-up's window class: a GtkWindow that the theme and assistive tools take for a
-// dialog, as GtkDialog's own class makes itself (the CSS node "dialog", the role "dialog").
-// The type's name is the process's, shared with a program that links the library: ours
-// is prefixed.
-struct PlorvikPopupWindow {
-    GtkWindow parent_instance;
-    Popup* popup;  // while its loop runs
-};
-struct PlorvikPopupWindowClass {
-    GtkWindowClass parent_class;
-};
-G_DEFINE_TYPE(PlorvikPopupWindow, plorvik_popup_window, GTK_TYPE_WINDOW)
-
-void plorvik_popup_window_class_init(PlorvikPopupWindowClass* klass)
-{
-    gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "dialog");
-    gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), ATK_ROLE_DIALOG);
-}
-
-void plorvik_popup_window_init(PlorvikPopupWindow*) {}
-
-void finish(Popup* popup, End end)
-{
-    if (popup->end != End::running) return;
-    popup->end = end;
-    g_main_loop_quit(popup->loop);
-}
-
-// Another client destroyed the pop-up's X window (XDestroyWindow). Left to GDK, that
-// tears the widget down half-way with warnings; instead it ends the pop-up as gone.
+// Another client destroyed the dialog's X window (XDestroyWindow). Left to GDK, that
+// tears the widget down half-way with warnings; instead it ends the dialog as "none".
 GdkFilterReturn on_x_event(GdkXEvent* xevent, GdkEvent*, gpointer data)
 {
     const auto* event = static_cast<const XEvent*>(xevent);
     auto* popup = static_cast<Popup*>(data);
     if (event->type != DestroyNotify ||
-        event->xdestroywindow.window != GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(popup->window))))
+        event->xdestroywindow.window != GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(popup->dialog))))
         return GDK_FILTER_CONTINUE;
     popup->destroyed_from_outside = true;
-    finish(popup, End::gone);
+    gtk_dialog_response(popup->dialog, GTK_RESPONSE_NONE);
     return GDK_FILTER_REMOVE;
 }
 
 // Enter: GTK would activate the OK button, which shows itself pressed for a quarter of a
-// second before it answers (GtkButton's "activate"); the pop-up answers at once instead,
+// second before it answers (GtkButton's "activate"); the dialog answers at once instead,
 // as it does to Escape.
-void on_activate_default(GtkWindow* window, gpointer data)
+void on_activate_default(GtkWindow* window, gpointer)
 {
     g_signal_stop_emission_by_name(window, "activate-default");
-    finish(static_cast<Popup*>(data), End::dismissed);
-}
-
-// Escape, when neither the graph (a drag in progress) nor a binding took it: connected
-// after the window's own handler, where a dialog's binding for it runs. With a modifier
-// held it is not the dialog's either.
-gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data)
-{
-    if (event->keyval != GDK_KEY_Escape || (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
-        return FALSE;
-    finish(static_cast<Popup*>(data), End::dismissed);
-    return TRUE;
-}
-
-// The window manager's close button: the window stays until show_graph takes it down.
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
-{
-    finish(static_cast<Popup*>(data), End::dismissed);
-    return TRUE;
-}
-
-void on_ok(GtkButton*, gpointer data) { finish(static_cast<Popup*>(data), End::dismissed); }
-
-// Hidden or destroyed under us, not by the user: the loop ends without a dismissal.
-void on_unmap(GtkWidget*, gpointer data) { finish(static_cast<Popup*>(data), End::gone); }
-
-void on_destroy(GtkWidget*, gpointer data)
-{
-    auto* popup = static_cast<Popup*>(data);
-    popup->destroyed = true;
-    finish(popup, End::gone);
+    gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
 }
 
 // The window icon: the same picture as the desktop's icons, compiled into the run-time.
@@ -157,30 +85,18 @@ GtkWindow* active_window()
 
 }  // namespace
 
-void end_every_popup()
-{
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w != nullptr; w = w->next)
-        if (G_TYPE_CHECK_INSTANCE_TYPE(w->data, plorvik_popup_window_get_type())) {
-            Popup* popup = static_cast<PlorvikPopupWindow*>(w->data)->popup;
-            if (popup != nullptr) finish(popup, End::gone);
-        }
-    g_list_free(windows);
-}
-
 int show_graph(std::string_view title, const plot::Series& series, std::string& why)
 {
     if (display_lost(why)) return kPopupNoWindow;
     // GTK takes UTF-8 only; anything else would be dropped with a warning.
     gchar* valid_title = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
     GtkWindow* parent = active_window();
-    auto* window = GTK_WINDOW(g_object_new(plorvik_popup_window_get_type(), "type", GTK_WINDOW_TOPLEVEL, nullptr));
-    GtkWidget* dialog = GTK_WIDGET(window);
-    // As a dialog: centred on the caller's window when there is one, typed as a dialog for
-    // the window manager.
-    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-    if (parent != nullptr) gtk_window_set_transient_for(window, parent);
+    GtkWidget* dialog = gtk_dialog_new();
+    GtkWindow* window = GTK_WINDOW(dialog);
+    if (parent != nullptr) {
+        gtk_window_set_transient_for(window, parent);
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+    }
     gtk_window_set_title(window, valid_title);
     g_free(valid_title);
     gtk_window_set_modal(window, TRUE);
@@ -201,38 +117,17 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
 
     GraphControl graph(series, gtk_window_get_title(window), GTK_LABEL(readout));
     GtkWidget* area = graph.widget();
-    Popup popup{window, g_main_loop_new(nullptr, FALSE)};
-
-    // GtkDialog's boxes: the content, and below it the action area, a button box laid out
-    // to the end inside a box of its own, each with the style class themes know it by.
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(content), "dialog-vbox");
-    gtk_container_set_border_width(GTK_CONTAINER(content), kContentBorder);
-    gtk_container_add(GTK_CONTAINER(window), content);
-    GtkWidget* action_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(action_box), "dialog-action-box");
-    gtk_box_pack_end(GTK_BOX(content), action_box, FALSE, TRUE, 0);
-    GtkWidget* action_area = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
-    gtk_button_box_set_layout(GTK_BUTTON_BOX(action_area), GTK_BUTTONBOX_END);
-    gtk_box_set_spacing(GTK_BOX(action_area), kButtonSpacing);
-    gtk_widget_set_hexpand(action_area, TRUE);
-    gtk_style_context_add_class(gtk_widget_get_style_context(action_area), "dialog-action-area");
-    gtk_box_pack_end(GTK_BOX(action_box), action_area, FALSE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(content), area, TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(content), readout, FALSE, FALSE, 0);
+    Popup popup{GTK_DIALOG(dialog)};
+    GtkBox* content = GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog)));
+    gtk_box_pack_start(content, area, TRUE, TRUE, 0);
+    gtk_box_pack_start(content, readout, FALSE, FALSE, 0);
 
     // GTK's own translation, from its own domain, so the button reads as in every other
     // dialog on the desktop ("_Ok" in Dutch).
-    GtkWidget* ok = gtk_button_new_with_mnemonic(g_dgettext("gtk30", "_OK"));
-    gtk_widget_set_can_default(ok, TRUE);
-    gtk_container_add(GTK_CONTAINER(action_area), ok);
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_default(ok);
-    g_signal_connect(ok, "clicked", G_CALLBACK(on_ok), &popup);
-    g_signal_connect(dialog, "activate-default", G_CALLBACK(on_activate_default), &popup);
-    g_signal_connect_after(dialog, "key-press-event", G_CALLBACK(on_key_press), &popup);
-    g_signal_connect(dialog, "delete-event", G_CALLBACK(on_delete), &popup);
-    g_signal_connect(dialog, "unmap", G_CALLBACK(on_unmap), &popup);
-    g_signal_connect(dialog, "destroy", G_CALLBACK(on_destroy), &popup);
+    g_signal_connect(dialog, "activate-default", G_CALLBACK(on_activate_default), nullptr);
     gtk_widget_grab_focus(area);
 
     gtk_widget_show_all(dialog);
@@ -240,24 +135,15 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     GdkDisplay* display = gdk_window_get_display(gdk_window);
     const bool x11 = GDK_IS_X11_DISPLAY(display);
     if (x11) gdk_window_add_filter(gdk_window, on_x_event, &popup);
-    auto* instance = reinterpret_cast<PlorvikPopupWindow*>(window);
-    instance->popup = &popup;
-    g_main_loop_run(popup.loop);
-    g_main_loop_unref(popup.loop);
-    // A destroyed window has let go of its handlers, and its button may be gone with it.
-    if (!popup.destroyed) {
-        instance->popup = nullptr;
-        g_signal_handlers_disconnect_by_data(dialog, &popup);
-        g_signal_handlers_disconnect_by_data(ok, &popup);
-    }
+    const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     // The X server is gone: nothing more is drawn or copied, and the window is left to go
     // with the process (taking it down would only talk to a display that is not there).
     if (display_lost(why)) {
         graph.abandon_copy();
         return kPopupNoWindow;
     }
-    // Hidden or destroyed under us, not dismissed by the user.
-    if (popup.end == End::gone && !popup.destroyed_from_outside) {
+    // GTK_RESPONSE_NONE: the dialog was destroyed under us, not dismissed by the user.
+    if (response == GTK_RESPONSE_NONE && !popup.destroyed_from_outside) {
         why = "the graph window was destroyed";
         return kPopupNoWindow;
     }
