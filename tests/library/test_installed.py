@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.environ["PLORVIK_E2E"])
 from examples_case import TITLES, show_and_dismiss  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import XSession, wait_for  # noqa: E402
 
 BUILD = os.environ["PLORVIK_BUILD"]
 EXAMPLES = os.environ["PLORVIK_EXAMPLES"]
