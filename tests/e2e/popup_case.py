@@ -97,3 +97,25 @@ class PopupCase(unittest.TestCase):
         status, err = finish(proc, timeout=self.exit_timeout)
         self.assertEqual(status, 0, f"exit status {status}, stderr: {err!r}")
         self.assertEqual(err, "")
+
+    def assert_document_picture(self, path, on_screen, centred=True):
+        """A copied or saved picture, read from `path`, as a document wants it whatever the
+        screen's colours: light, with the curve, the screen's plot size (`on_screen`, its
+        frame box) and the title's line above the plot; `centred`, its title centred over
+        the plot. Returns the picture's frame box."""
+        image = graph_image.load(path)
+        self.assertEqual(image.getpixel((2, 2)), (255, 255, 255), f"{path} is not light")
+        self.assertGreater(graph_image.share_brighter(image), 0.8, f"{path} is not light")
+        self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {path}")
+        frame = graph_image.frame_box(image)
+        self.assertIsNotNone(frame, f"no plot frame in {path}")
+        left, top, right, bottom = frame
+        self.assertEqual((right - left, bottom - top), (on_screen[2] - on_screen[0], on_screen[3] - on_screen[1]))
+        self.assertGreater(top - on_screen[1], 15, "no line for the title")
+        ink = graph_image.title_ink(image, frame)
+        self.assertGreater(len(ink), 80, f"no title above the plot in {path}")
+        xs = [x for x, _ in ink]
+        self.assertTrue(55 <= max(xs) - min(xs) <= 110, f"the title is {max(xs) - min(xs)} px wide")
+        if centred:
+            self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6, "the title is not centred over the plot")
+        return frame

@@ -293,22 +293,7 @@ class InstrumentTest(PopupCase):
         frames = {}
         for kind, path in rasters.items():
             with self.subTest(picture=kind):
-                image = graph_image.load(path)
-                self.assertEqual(image.getpixel((2, 2)), (255, 255, 255), f"{path} is not light")
-                self.assertGreater(graph_image.share_brighter(image), 0.8, f"{path} is not light")
-                self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {path}")
-                frame = graph_image.frame_box(image)
-                self.assertIsNotNone(frame, f"no plot frame in {path}")
-                frames[kind] = frame
-                # As large a plot as on the screen, with the title's line added above it.
-                left, top, right, bottom = frame
-                self.assertEqual((right - left, bottom - top), (on_screen[2] - on_screen[0], on_screen[3] - on_screen[1]))
-                self.assertGreater(top - on_screen[1], 15, "no line for the title")
-                ink = graph_image.title_ink(image, frame)
-                self.assertGreater(len(ink), 80, f"no title above the plot in {path}")
-                xs = [x for x, _ in ink]
-                self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6, "the title is not centred over the plot")
-                self.assertTrue(55 <= max(xs) - min(xs) <= 110, f"the title is {max(xs) - min(xs)} px wide")
+                frames[kind] = self.assert_document_picture(path, on_screen)
         # The bitmaps are the same picture, the documents its vector form.
         self.assertEqual(graph_image.load(copied).tobytes(), graph_image.load(rasters["png"]).tobytes())
         self.assertEqual(len(set(frames.values())), 1, f"the pictures differ in layout: {frames}")

@@ -13,11 +13,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from popup_case import PopupCase  # noqa: E402
-from test_linux_readout import AccessibilityBus  # noqa: E402
-from xsession import XSession, finish, wait_for  # noqa: E402
+from accessibility_session import AccessibleCase  # noqa: E402
+from xsession import finish, wait_for  # noqa: E402
 
-PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 
 # What each language must say. The buttons of the save dialog are GTK's own words.
 LANGUAGES = {
@@ -48,52 +46,10 @@ LANGUAGES = {
 }
 
 
-class LanguageTest(PopupCase):
+class LanguageTest(AccessibleCase):
     maxDiff = None
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession(size="1280x960x24").__enter__()
-        try:
-            cls.bus = AccessibilityBus(cls.x).__enter__()
-        except BaseException:
-            cls.x.__exit__(None, None, None)
-            raise
-        cls.saved_env = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        os.environ.update(DISPLAY=cls.x.display, DBUS_SESSION_BUS_ADDRESS=cls.bus.address)
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi, GLib
-        cls.Atspi, cls.GLib = Atspi, GLib
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-language-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bus.__exit__(None, None, None)
-        cls.x.__exit__(None, None, None)
-        for key, value in cls.saved_env.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-
-    def command(self, *args):
-        return [PLORVIK, *args]
-
-    def pump(self):
-        context = self.GLib.MainContext.default()
-        while context.iteration(False):
-            pass
-
-    def application(self, proc):
-        def found():
-            self.pump()
-            desktop = self.Atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                app = desktop.get_child_at_index(i)
-                if app is not None and app.get_process_id() == proc.pid:
-                    return app
-            return None
-        return wait_for(found, 10, "plorvik did not show up on the accessibility bus")
+    SCREEN = "1280x960x24"
+    SHOTS = "plorvik-language-"
 
     def nodes(self, root, role=None, showing=True):
         """Every accessible under `root` (of `role`), those on screen only with `showing`."""

@@ -11,18 +11,16 @@ import math
 import os
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from popup_case import TITLE, PopupCase  # noqa: E402
-from xsession import XSession, stop, wait_for  # noqa: E402
+from accessibility_session import AccessibleCase  # noqa: E402
+from popup_case import TITLE  # noqa: E402
+from xsession import wait_for  # noqa: E402
 
-PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 HINT = "Point at the curve or use the arrow keys; right-click for the menu."
 DESCRIPTION = "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0"
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # What the readout says for the samples the tests visit.
 READOUT = {
@@ -47,59 +45,6 @@ HIGHLIGHT_RADIUS = 6  # style.h: the ring is stroked 2 px wide at this radius
 def sample_xy(i):
     x = i * 0.01
     return x, (-10.0 * x) * x
-
-
-class AccessibilityBus:
-    """A private D-Bus session bus with the AT-SPI bus launcher on it, for one X display."""
-
-    def __init__(self, xsession):
-        self.x = xsession
-        self.procs = []
-
-    def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        return self
-
-    def _start(self):
-        # Each in a process group of its own, so that what they start goes with them.
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                               start_new_session=True)
-        self.procs.append(bus)
-        self.address = bus.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon printed no address")
-        self.env = dict(self.x.env, DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.env.pop("NO_AT_BRIDGE", None)
-        launcher = subprocess.Popen([BUS_LAUNCHER], env=self.env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, start_new_session=True)
-        self.procs.append(launcher)
-        # Asked before the launcher owns its name, the bus would start a second one.
-        wait_for(lambda: "true" in self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"),
-                 10, "at-spi-bus-launcher did not take its name on the session bus")
-        wait_for(lambda: "unix:" in self.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"),
-                 10, "at-spi-bus-launcher did not put up its bus")
-
-    def call(self, dest, path, method, *args):
-        result = subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={dest}", path, method, *args],
-                                env=self.env, capture_output=True, text=True, timeout=10)
-        return result.stdout
-
-    def __exit__(self, *exc):
-        # The launcher takes its accessibility bus and registry down with it.
-        stop(reversed(self.procs))
-        for proc in self.procs:
-            try:
-                os.killpg(proc.pid, 9)  # whatever of its own group outlived it
-            except (ProcessLookupError, PermissionError):
-                pass
-            if proc.stdout:
-                proc.stdout.close()
 
 
 class Rings:
@@ -132,36 +77,8 @@ class Rings:
         return None
 
 
-class ReadoutTest(PopupCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession(size="1024x768x24").__enter__()
-        try:
-            cls.bus = AccessibilityBus(cls.x).__enter__()
-        except BaseException:
-            cls.x.__exit__(None, None, None)
-            raise
-        # libatspi finds the accessibility bus through this process's environment.
-        cls.saved_env = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        os.environ.update(DISPLAY=cls.x.display, DBUS_SESSION_BUS_ADDRESS=cls.bus.address)
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi, GLib
-        cls.Atspi, cls.GLib = Atspi, GLib
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-readout-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.bus.__exit__(None, None, None)
-        cls.x.__exit__(None, None, None)
-        for key, value in cls.saved_env.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-
-    def command(self, *args):
-        return [PLORVIK, *args]
+class ReadoutTest(AccessibleCase):
+    SHOTS = "plorvik-readout-"
 
     # -- the program, as a person uses it ---------------------------------------------------
 
@@ -218,24 +135,9 @@ class ReadoutTest(PopupCase):
 
     # -- what assistive technology sees -----------------------------------------------------
 
-    def pump(self):
-        """Lets libatspi take in the events that keep its view of the tree up to date."""
-        context = self.GLib.MainContext.default()
-        while context.iteration(False):
-            pass
-
     def accessible_parts(self, proc):
-        """(application, chart, label) of this plorvik as a screen reader finds them; the
-        application is told apart from others by its process id."""
-        def application():
-            self.pump()
-            desktop = self.Atspi.get_desktop(0)
-            for i in range(desktop.get_child_count()):
-                app = desktop.get_child_at_index(i)
-                if app is not None and app.get_process_id() == proc.pid:
-                    return app
-            return None
-        app = wait_for(application, 10, "plorvik did not show up on the accessibility bus")
+        """(application, chart, label) of this plorvik as a screen reader finds them."""
+        app = self.application(proc)
         found = {self.Atspi.Role.CHART: [], self.Atspi.Role.LABEL: [], self.Atspi.Role.PUSH_BUTTON: []}
         stack = [app]
         while stack:

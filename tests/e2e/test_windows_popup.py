@@ -471,26 +471,9 @@ class WindowsPopupTest(WineCase):
         frames = {}
         for kind, path in (("copied", copied), ("png", os.path.join(folder, "graph.png")), ("svg", rendered)):
             with self.subTest(picture=kind):
-                image = graph_image.load(path)
-                self.assertEqual(image.getpixel((2, 2)), (255, 255, 255), f"{path} is not light")
-                self.assertGreater(graph_image.share_brighter(image), 0.8, f"{path} is not light")
-                self.assertTrue(graph_image.falls_left_to_right(image), f"no curve in {path}")
-                frame = graph_image.frame_box(image)
-                self.assertIsNotNone(frame, f"no plot frame in {path}")
-                frames[kind] = frame
-                # As large a plot as on the screen, with the title's line added above it.
-                left, top, right, bottom = frame
-                self.assertEqual((right - left, bottom - top), (on_screen[2] - on_screen[0], on_screen[3] - on_screen[1]))
-                self.assertGreater(top - on_screen[1], 15, "no line for the title")
-                ink = graph_image.title_ink(image, frame)
-                self.assertGreater(len(ink), 80, f"no title above the plot in {path}")
-                xs = [x for x, _ in ink]
-                self.assertTrue(55 <= max(xs) - min(xs) <= 110, f"the title is {max(xs) - min(xs)} px wide")
                 # The SVG's reader sets the text in a face of its own (the host has no Segoe UI
                 # or Tahoma), a little wider or narrower, from the same left edge.
-                if kind != "svg":
-                    self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6,
-                                    "the title is not centred over the plot")
+                frames[kind] = self.assert_document_picture(path, on_screen, centred=kind != "svg")
         self.assertEqual(graph_image.load(copied).tobytes(), graph_image.load(os.path.join(folder, "graph.png")).tobytes())
         # GDI+ and rsvg-convert put a line on the pixel either side of the same edge.
         self.assertEqual(frames["copied"], frames["png"])
