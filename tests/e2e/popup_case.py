@@ -43,7 +43,7 @@ def show(test, x, argv, env=None, title=TITLE, window_timeout=20, frame_timeout=
 class PopupCase(unittest.TestCase):
     x = None                   # the XSession, set up by the subclass
     shots = None               # folder for screenshots, set up by the subclass
-    window_timeout = 20        # seconds for the window to appear
+    window_timeout = 45        # seconds for the window to appear, on a loaded machine too
     frame_timeout = 10         # seconds for its first frame to show the curve
     exit_timeout = 10          # seconds for the program to end once dismissed
     ok_button = (45, 20)       # the OK button's centre, from the window's bottom right

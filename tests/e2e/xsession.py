@@ -5,6 +5,7 @@ find a window by its title, look at it, press keys, close it, and see how the pr
 Used by the end-to-end tests, the benchmark and the README's run command.
 """
 import contextlib
+import glob
 import os
 import shutil
 import signal
@@ -93,7 +94,27 @@ class XSession:
             if proc is not None and proc.poll() is not None:
                 raise RuntimeError(f"the program ended ({proc.returncode}) before its window showed")
             return self.windows(title)
-        return wait_for(found, timeout, f"no window titled {title!r} appeared")[0]
+        try:
+            return wait_for(found, timeout, f"no window titled {title!r} appeared")[0]
+        except TimeoutError as e:
+            raise TimeoutError(f"{e} in {timeout} s; {self.describe(proc)}") from None
+
+    def describe(self, proc):
+        """What the display shows and, for a program still running, what each of its threads
+        waits in: for a failure's message, to tell a slow start from one that hangs."""
+        out = self.run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False)
+        names = [self.run(["xdotool", "getwindowname", w], check=False).strip() for w in out.split()]
+        said = f"windows shown: {[n for n in names if n]}"
+        if proc is None or proc.poll() is not None:
+            return said
+        threads = []
+        for task in sorted(glob.glob(f"/proc/{proc.pid}/task/*")):
+            try:
+                with open(os.path.join(task, "comm")) as f, open(os.path.join(task, "wchan")) as g:
+                    threads.append(f"{f.read().strip()}: {g.read().strip() or 'running'}")
+            except OSError:
+                pass
+        return f"{said}; the program's threads wait in: {threads}"
 
     def geometry(self, window):
         """(x, y, width, height) of a window's contents, from xwininfo."""
