@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "plot/series.h"
+#include "plot/text.h"
 
 namespace backend {
 
@@ -47,9 +48,9 @@ bool toolkit_running();
 // and whether the calling thread may show a window: kPopupOk, or kPopupWrongThread with
 // `why` set. `started_on` is the thread start() succeeded on, if it ran.
 int check_thread(std::optional<std::thread::id> started_on, std::string& why);
-// and, once the thread may show a window, to put our texts in the user's language (once per
-// process; later calls do nothing).
-void use_language();
+// and the translator of our texts into the user's language (plot/text.h), or a null one for
+// English; asked once, when the first pop-up's thread may show a window.
+plot::Translator user_language();
 
 // Shows the modal graph window and returns once the user has dismissed it: kPopupOk, or
 // kPopupNoWindow with `why` set when the window could not be shown or was lost.

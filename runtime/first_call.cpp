@@ -10,6 +10,7 @@
 
 #include "backend.h"
 #include "plorvik/graph_popup.h"
+#include "plot/text.h"
 
 namespace backend {
 namespace {
@@ -19,6 +20,7 @@ struct FirstCall {
     bool tried = false;                         // start() has been called, by our start-up or from here
     std::string failure;                        // and why it failed, if it did
     std::optional<std::thread::id> started_on;  // the thread it succeeded on
+    bool translated = false;                    // our texts follow the user's language
 };
 
 FirstCall first_call;
@@ -56,7 +58,11 @@ int prepare(std::string& why)
     std::optional<std::thread::id> started_on;
     if (const int status = start_once(started_on, why); status != kPopupOk) return status;
     if (const int status = check_thread(started_on, why); status != kPopupOk) return status;
-    use_language();
+    const std::lock_guard lock(first_call.mutex);
+    if (!first_call.translated) {
+        first_call.translated = true;
+        plot::set_translator(user_language());
+    }
     return kPopupOk;
 }
 

@@ -9,7 +9,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "backend.h"
@@ -71,15 +70,12 @@ std::string catalogue_folder()
 
 }  // namespace
 
-// Binds our gettext catalogues and makes the core's texts (plot/text.h) go through them.
-void use_language()
+// Our gettext catalogues, bound for the translator.
+plot::Translator user_language()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ::bindtextdomain(kDomain, catalogue_folder().c_str());
-        ::bind_textdomain_codeset(kDomain, "UTF-8");
-        plot::set_translator({text, plural});
-    });
+    ::bindtextdomain(kDomain, catalogue_folder().c_str());
+    ::bind_textdomain_codeset(kDomain, "UTF-8");
+    return {text, plural};
 }
 
 }  // namespace backend

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "backend.h"
 #include "catalogue.h"
@@ -49,18 +48,16 @@ const char* plural(const char* singular, const char* plural, unsigned long n)
 
 // The catalogue of the user's UI language (GetUserDefaultUILanguage), English when there
 // is none.
-void use_language()
+plot::Translator user_language()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const WORD primary = PRIMARYLANGID(::GetUserDefaultUILanguage());
-        const char* name = nullptr;
-        for (const Language& l : kLanguages)
-            if (l.primary == primary) name = l.name;
-        for (std::size_t i = 0; name != nullptr && i < kCatalogueCount; ++i)
-            if (std::strcmp(kCatalogues[i].language, name) == 0) g_catalogue = &kCatalogues[i];
-        if (g_catalogue != nullptr) plot::set_translator({text, plural});
-    });
+    const WORD primary = PRIMARYLANGID(::GetUserDefaultUILanguage());
+    const char* name = nullptr;
+    for (const Language& l : kLanguages)
+        if (l.primary == primary) name = l.name;
+    for (std::size_t i = 0; name != nullptr && i < kCatalogueCount; ++i)
+        if (std::strcmp(kCatalogues[i].language, name) == 0) g_catalogue = &kCatalogues[i];
+    if (g_catalogue == nullptr) return {nullptr, nullptr};
+    return {text, plural};
 }
 
 }  // namespace backend
