@@ -5,11 +5,10 @@ their accessibility bridge on (xsession turns it off) and are found there by pro
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from popup_case import PopupCase  # noqa: E402
-from xsession import XSession, stop, wait_for  # noqa: E402
+from popup_case import SessionCase  # noqa: E402
+from xsession import stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -68,19 +67,18 @@ class AccessibilityBus:
                 proc.stdout.close()
 
 
-class AccessibleCase(PopupCase):
+class AccessibleCase(SessionCase):
     """One X session and one accessibility bus for the whole class; libatspi in this
     process reads the same bus."""
-    SCREEN = "1024x768x24"
     SHOTS = "plorvik-accessible-"
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession(size=cls.SCREEN).__enter__()
+        super().setUpClass()
         try:
             cls.bus = AccessibilityBus(cls.x).__enter__()
         except BaseException:
-            cls.x.__exit__(None, None, None)
+            super().tearDownClass()
             raise
         # libatspi finds the accessibility bus through this process's environment.
         cls.saved_env = {k: os.environ.get(k) for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
@@ -89,12 +87,11 @@ class AccessibleCase(PopupCase):
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi, GLib
         cls.Atspi, cls.GLib = Atspi, GLib
-        cls.shots = tempfile.mkdtemp(prefix=cls.SHOTS)
 
     @classmethod
     def tearDownClass(cls):
         cls.bus.__exit__(None, None, None)
-        cls.x.__exit__(None, None, None)
+        super().tearDownClass()
         for key, value in cls.saved_env.items():
             if value is None:
                 os.environ.pop(key, None)

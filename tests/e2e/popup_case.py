@@ -3,11 +3,12 @@
 display, find its window by title, wait for the graph to show, dismiss it the way a person
 would, and read how the program ended. A failed case leaves no window behind for the next."""
 import os
+import shutil
 import tempfile
 import unittest
 
 import graph_image
-from xsession import finish, wait_for
+from xsession import XSession, finish, wait_for
 
 TITLE = "y tegen x"
 
@@ -119,3 +120,45 @@ class PopupCase(unittest.TestCase):
         if centred:
             self.assertLess(abs((min(xs) + max(xs)) / 2 - (left + right) / 2), 6, "the title is not centred over the plot")
         return frame
+
+    def assert_wheel_zooms_about(self, window, first, pointer, at_x, back, timeout=10):
+        """Three notches of the wheel in, then out, about the curve's point at `at_x` of the
+        graph's picture `first` (the pointer at `pointer` of the window): zoomed in, the
+        curve passes through the same point and bends less there (graph_image.bend), zoomed
+        out more, by 1.25^3; after each, a double-click at the pointer brings the first view
+        back, which `back(name)` tells from a new shot."""
+        factor = 1.25 ** 3
+        at_y = graph_image.curve_y(first, at_x)
+        bend = graph_image.bend(first, at_x)
+        self.assertGreaterEqual(bend, 15, "the parabola hardly bends on screen")
+        where = [str(window), str(pointer[0]), str(pointer[1])]
+        for button, name, want in (("4", "in", bend / factor), ("5", "out", bend * factor)):
+            with self.subTest(wheel=name):
+                self.x.run(["xdotool", "mousemove", "--window", *where])
+                for _ in range(3):
+                    self.x.run(["xdotool", "click", button])
+
+                def zoomed():
+                    g = self.graph_shot(window, "zoomed-" + name)
+                    b = graph_image.bend(g, at_x)
+                    return b is not None and abs(b - want) <= want * 0.15 + 3 and g
+                zoomed = wait_for(zoomed, timeout, f"zoomed {name}, the curve did not bend {want:.0f} px about the pointer")
+                self.assertLessEqual(abs(graph_image.curve_y(zoomed, at_x) - at_y), 2, "the point under the pointer moved")
+                self.x.run(["xdotool", "mousemove", "--window", *where, "click", "--repeat", "2", "--delay", "80", "1"])
+                wait_for(lambda: back("back-" + name), timeout, "a double-click did not bring back the first view")
+
+
+class SessionCase(PopupCase):
+    """A PopupCase with one X session and one folder of screenshots for the whole class."""
+    SCREEN = "1024x768x24"     # the virtual screen's size and depth
+    SHOTS = "plorvik-shots-"   # the screenshot folder's prefix
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(size=cls.SCREEN).__enter__()
+        cls.shots = tempfile.mkdtemp(prefix=cls.SHOTS)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+        shutil.rmtree(cls.shots, ignore_errors=True)

@@ -7,7 +7,6 @@ that cannot be saved to.
 import io
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from sample_bits import bits, samples  # noqa: E402
-from popup_case import PopupCase  # noqa: E402
+from popup_case import SessionCase  # noqa: E402
 from xsession import XSession, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
@@ -25,17 +24,9 @@ SAVE_TITLE = "Save the graph"
 MESSAGE_TITLE = "Saving the graph"
 
 
-class InstrumentTest(PopupCase):
+class InstrumentTest(SessionCase):
     maxDiff = None
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession().__enter__()
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-instrument-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-        shutil.rmtree(cls.shots, ignore_errors=True)
+    SHOTS = "plorvik-instrument-"
 
     def command(self, *args):
         return [PLORVIK, *args]
@@ -81,35 +72,15 @@ class InstrumentTest(PopupCase):
         wait_for(lambda: not self.x.windows(title), timeout, f"the window {title!r} stayed")
 
     def test_the_wheel_zooms_about_the_pointer_and_a_double_click_brings_back_the_first_view(self):
-        # Zoomed in about a point of the curve, it passes through the same point and bends
-        # less there (graph_image.bend); zoomed out, more. Three notches: 1.25^3.
-        factor = 1.25 ** 3
         proc, window = self.launch()
         first = self.graph_shot(window, "first")
         _, _, w, h = self.x.geometry(window)
-        # A point of the curve, in the graph's picture (6 pixels in from the window's edges)
-        # and where the pointer goes in the window.
+        # A point of the curve, in the graph's picture, and where the pointer goes in the
+        # window (the picture is 6 pixels in from the window's edges).
         at_x = w // 2
-        at_y = graph_image.curve_y(first, at_x)
-        pointer = [str(window), str(at_x + 6), str(at_y + 6)]
-        bend = graph_image.bend(first, at_x)
-        self.assertGreaterEqual(bend, 15, "the parabola hardly bends on screen")
-        for button, name, want in (("4", "in", bend / factor), ("5", "out", bend * factor)):
-            with self.subTest(wheel=name):
-                self.x.run(["xdotool", "mousemove", "--window", *pointer])
-                for _ in range(3):
-                    self.x.run(["xdotool", "click", button])
-
-                def zoomed():
-                    g = self.graph_shot(window, "zoomed-" + name)
-                    b = graph_image.bend(g, at_x)
-                    return b is not None and abs(b - want) <= want * 0.15 + 3 and g
-                zoomed = wait_for(zoomed, 10, f"zoomed {name}, the curve did not bend {want:.0f} px about the pointer")
-                self.assertLessEqual(abs(graph_image.curve_y(zoomed, at_x) - at_y), 2, "the point under the pointer moved")
-                # A double-click at the pointer goes back to the first view.
-                self.x.run(["xdotool", "mousemove", "--window", *pointer, "click", "--repeat", "2", "--delay", "80", "1"])
-                wait_for(lambda: self.graph_shot(window, "back-" + name).tobytes() == first.tobytes(), 10,
-                         "a double-click did not bring back the first view")
+        pointer = (at_x + 6, graph_image.curve_y(first, at_x) + 6)
+        self.assert_wheel_zooms_about(window, first, pointer, at_x,
+                                      lambda name: self.graph_shot(window, name).tobytes() == first.tobytes())
         # Shift+arrows pan, and Ctrl+0 goes back to the very first picture too.
         self.x.key(window, "shift+Right")
         self.assertNotEqual(self.graph_shot(window, "panned").tobytes(), first.tobytes(), "Shift+Right did not pan")
@@ -444,19 +415,11 @@ class InstrumentTest(PopupCase):
 
 
 
-class DragTest(PopupCase):
+class DragTest(SessionCase):
     """A drag and its Escape, on a display of their own: the held button and the key
     pressed over it leave the display's focus in a state the other tests' first key does
     not expect."""
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession().__enter__()
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-drag-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-        shutil.rmtree(cls.shots, ignore_errors=True)
+    SHOTS = "plorvik-drag-"
 
     def launch(self, *args, **kwargs):
         return super().launch(*args, env={"GSETTINGS_BACKEND": "memory"}, **kwargs)

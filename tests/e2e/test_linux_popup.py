@@ -9,22 +9,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
-from popup_case import TITLE, PopupCase  # noqa: E402
-from xsession import XSession, finish, stop, wait_for  # noqa: E402
+from popup_case import TITLE, SessionCase  # noqa: E402
+from xsession import finish, stop, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
 
 
-class PopupTest(PopupCase):
-    @classmethod
-    def setUpClass(cls):
-        # Large enough for the window at scale 2 with the frame around it.
-        cls.x = XSession(size="1600x1200x24").__enter__()
-        cls.shots = tempfile.mkdtemp(prefix="plorvik-shots-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
+class PopupTest(SessionCase):
+    SCREEN = "1600x1200x24"  # large enough for the window at scale 2 with the frame around it
 
     def command(self, *args):
         return [PLORVIK, *args]

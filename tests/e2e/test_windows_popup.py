@@ -120,35 +120,16 @@ class WindowsPopupTest(WineCase):
         return graph.crop((0, h - 55, w, h - 30)).tobytes()
 
     def test_the_wheel_zooms_about_the_pointer_and_a_double_click_brings_back_the_first_view(self):
-        # Zoomed in about a point of the curve, it passes through the same point and bends
-        # less there (graph_image.bend); zoomed out, more. Three notches: 1.25^3.
-        factor = 1.25 ** 3
         self.x.run(["xdotool", "mousemove", "0", "0"])
         proc, window = self.launch()
         first = self.graph_shot(window, "first")
         _, _, w, h = self.x.geometry(window)
         at_x = w // 2
-        at_y = graph_image.curve_y(first, at_x)
-        bend = graph_image.bend(first, at_x)
-        self.assertGreaterEqual(bend, 15, "the parabola hardly bends on screen")
-        for button, name, want in (("4", "in", bend / factor), ("5", "out", bend * factor)):
-            with self.subTest(wheel=name):
-                self.x.run(["xdotool", "mousemove", "--window", str(window), str(at_x), str(at_y)])
-                for _ in range(3):
-                    self.x.run(["xdotool", "click", button])
-
-                def zoomed():
-                    g = self.graph_shot(window, "zoomed-" + name)
-                    b = graph_image.bend(g, at_x)
-                    return b is not None and abs(b - want) <= want * 0.15 + 3 and g
-                zoomed = wait_for(zoomed, 15, f"zoomed {name}, the curve did not bend {want:.0f} px about the pointer")
-                self.assertLessEqual(abs(graph_image.curve_y(zoomed, at_x) - at_y), 2, "the point under the pointer moved")
-                # A double-click goes back to the first view: its labels, as first shown. (The
-                # sample clicked stays ringed under wine once the pointer has left.)
-                self.x.run(["xdotool", "mousemove", "--window", str(window), str(at_x), str(at_y),
-                            "click", "--repeat", "2", "--delay", "80", "1"])
-                wait_for(lambda: self.labels(self.graph_shot(window, "back-" + name)) == self.labels(first), 15,
-                         "a double-click did not bring back the first view")
+        # Back to the first view: its labels, as first shown. (The sample clicked stays
+        # ringed under wine once the pointer has left.)
+        self.assert_wheel_zooms_about(window, first, (at_x, graph_image.curve_y(first, at_x)), at_x,
+                                      lambda name: self.labels(self.graph_shot(window, name)) == self.labels(first),
+                                      timeout=15)
         # Shift+arrows pan; Ctrl+0 goes back to the first view.
         self.x.key(window, "shift+Right")
         wait_for(lambda: self.labels(self.graph_shot(window, "panned")) != self.labels(first), 15,

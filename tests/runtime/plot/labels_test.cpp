@@ -299,14 +299,24 @@ TEST(Labels, EqualDecimalsAndAnOffsetOnceAtTheAxisEnd)
     }
 }
 
-// The two deep views, where the labels used to run together: sample 35 zoomed by
-// Ctrl+plus as far as zooming goes, and 300 notches of the wheel near the origin; in a
-// small window, the usual one and a maximised one.
+// The two deepest views a person reaches, where labels most easily run together: sample 35
+// zoomed by Ctrl+plus as far as zooming goes, and 300 notches of the wheel near the origin;
+// in a small window, the usual one and a maximised one.
 TEST(Labels, StayApartAtTheDeepestViews)
 {
     const Data d = parabola();
     for (const Size area : {Size{640, 430}, Size{200, 150}, Size{1920, 1050}}) {
         SCOPED_TRACE(testing::Message() << area.width << " x " << area.height);
+        // Sound labels, and in a window of the usual size or larger two ticks on each axis.
+        const auto expect_deep_labels = [&area](const plot::Scene& scene) {
+            SCOPED_TRACE(described(scene));
+            Shown shown;
+            expect_sound_labels(scene, shown);
+            if (area.width >= 640) {
+                EXPECT_GE(shown.x_ticks, 2u);
+                EXPECT_GE(shown.y_ticks, 2u);
+            }
+        };
         plot::View keys(d.series(), fixture::measure);
         keys.resize(area);
         keys.key(Key::home, {});
@@ -316,15 +326,7 @@ TEST(Labels, StayApartAtTheDeepestViews)
         EXPECT_LT(presses, 1000);
         EXPECT_LE(keys.shown().x.hi - keys.shown().x.lo, 2 * plot::narrowest_width(keys.shown().x));
         EXPECT_TRUE(keys.ring()) << "sample 35 left the view";
-        {
-            SCOPED_TRACE(described(keys.scene()));
-            Shown shown;
-            expect_sound_labels(keys.scene(), shown);
-            if (area.width >= 640) {
-                EXPECT_GE(shown.x_ticks, 2u);
-                EXPECT_GE(shown.y_ticks, 2u);
-            }
-        }
+        expect_deep_labels(keys.scene());
 
         plot::View wheel(d.series(), fixture::measure);
         wheel.resize(area);
@@ -332,13 +334,7 @@ TEST(Labels, StayApartAtTheDeepestViews)
         const Point at{origin.x + 20, origin.y + 20};
         for (int notch = 0; notch < 300; ++notch) wheel.wheel(1, at, {});
         EXPECT_LT(wheel.shown().x.hi - wheel.shown().x.lo, 1e-12) << "the wheel stopped zooming";
-        SCOPED_TRACE(described(wheel.scene()));
-        Shown shown;
-        expect_sound_labels(wheel.scene(), shown);
-        if (area.width >= 640) {
-            EXPECT_GE(shown.x_ticks, 2u);
-            EXPECT_GE(shown.y_ticks, 2u);
-        }
+        expect_deep_labels(wheel.scene());
     }
 }
 

@@ -98,8 +98,8 @@ TEST(Scene, TickLabelsDoNotTouchAndStayOnScreen)
     }
 }
 
-// The first marker used to sit on the frame's corner: every marker, at the edge of the full
-// view or of a zoomed one, is drawn whole and a pixel clear of the frame's line.
+// Every marker, at the edge of the full view or of a zoomed one, the first one at the frame's
+// corner included, is drawn whole and a pixel clear of the frame's line.
 TEST(Scene, MarkersAtTheEdgeOfTheViewClearTheFrame)
 {
     const Data d = parabola();
