@@ -2,8 +2,8 @@
 // Numbers as text; see readout.h.
 #include "readout.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 

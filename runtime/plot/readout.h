@@ -20,8 +20,9 @@ std::string exact_text(double v);
 // "35   x = 0.35000000000000003   y = -1.2250000000000003" for sample 35.
 std::string readout_text(const Series& series, std::size_t sample);
 
-// The longest readout a sample can have: its index and two numbers of 17 digits with sign,
-// point and exponent. A line as wide as this holds every readout.
+// The longest readout a sample can have: an index of seven digits (ten million samples)
+// and two numbers of 17 digits with sign, point and exponent. A line as wide as this holds
+// every readout of a series that long.
 inline constexpr const char* kLongestReadout =
     "9999999   x = -2.2250738585072014e-308   y = -2.2250738585072014e-308";
 
@@ -38,10 +39,10 @@ int readout_rows(double room, const MeasureText& measure);
 // line cut short where the rest does not fit.
 std::string readout_lines(std::string_view text, double room, int rows, const MeasureText& measure);
 
-// `v`, an end of a view `width` wide, in the fewest digits that place it within a
-// thousandth of the width (about a pixel): "0.35" rather than "0.35000000000000003", and
-// "0" for a value that close to zero. Where that takes more digits than the exact text
-// (a view a few ulps wide), the exact text.
+// `v`, an end of a view `width` wide, rounded to a thousandth of the width (about a pixel)
+// and written in the digits that leaves: "0.35" rather than "0.35000000000000003", and "0"
+// for a value that close to zero. Two ends a width apart stay apart. Where the rounding
+// would keep 17 digits or more (a view a few ulps wide), the exact text.
 std::string view_end_text(double v, double width);
 
 // How many samples are drawn when some are not: "97 of 100 shown, 3 not finite", or "none
