@@ -71,9 +71,15 @@ bool paint_into(const Picture& picture, plot::FileType type, Sink& sink, std::st
         surface = bitmap_of(picture, CAIRO_FORMAT_RGB24);
         status = cairo_surface_write_to_png_stream(surface, write_to_sink, &sink);
     } else {
-        surface = type == plot::FileType::svg
-                      ? cairo_svg_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height)
-                      : cairo_pdf_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+        if (type == plot::FileType::svg) {
+            surface = cairo_svg_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+            // Sized in pixels, as the window shows it: cairo's default unit is the point,
+            // which a reader at 96 pixels an inch opens a third larger.
+            cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+        } else {
+            // One logical pixel is a point: the page is the picture at 72 dpi.
+            surface = cairo_pdf_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+        }
         cairo_t* cr = cairo_create(surface);
         picture.paint(cr);
         status = cairo_status(cr);

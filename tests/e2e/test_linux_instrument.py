@@ -271,7 +271,11 @@ class InstrumentTest(SessionCase):
         width, height = graph_image.load(copied).size
         # cairo's SVG holds the glyphs' outlines, not the text: its title was found as ink above.
         with open(pictures["y tegen x.svg"], encoding="utf-8") as f:
-            self.assertIn(f'viewBox="0 0 {width} {height}"', f.read(2000))
+            head = f.read(2000)
+        self.assertIn(f'viewBox="0 0 {width} {height}"', head)
+        # Sized in the picture's pixels, so that a reader opens it at the window's size
+        # (cairo's default, points, is a third larger at 96 pixels an inch).
+        self.assertIn(f'width="{width}px" height="{height}px"', head)
         # pdftotext -bbox: the title's words and their boxes, in points from the page's top.
         bbox = subprocess.run(["pdftotext", "-bbox", pictures["y tegen x.pdf"], "-"], capture_output=True, text=True,
                               check=True, timeout=60).stdout
