@@ -113,9 +113,10 @@ public:
 private:
     Point pixel(double x, double y) const { return {x_map_.data_to_pixel(x), y_map_.data_to_pixel(y)}; }
 
-    // The clip with its parameter measured from the end nearer the view: near t = 1 the
-    // doubles are sixteen digits coarser than near 0, so a segment from a sample 1e300
-    // away would find both of its crossings at t = 1, its own far end, and not be drawn.
+    // The clip with its parameter measured from the end nearer the view, where the doubles
+    // are finest: just below t = 1 they are 2^-53 apart, so a segment from a sample 1e300
+    // away, clipped from that sample, would find both of its crossings at t = 1, its own
+    // far end, and not be drawn.
     std::optional<std::pair<Cut, Cut>> clip_from_nearer_end(double x0, double y0, double x1, double y1) const
     {
         const auto off = [this](double x, double y) {
