@@ -152,9 +152,12 @@ bool View::under_wheel(Point at) const
     return at.x >= m && at.x <= area_.width - m && at.y >= m && at.y <= area_.height - m;
 }
 
-void View::set_drag_threshold(double pixels)
+void View::set_drag_threshold(double across, double down)
 {
-    if (std::isfinite(pixels) && pixels >= 1) drag_threshold_ = pixels;
+    // A system that says 0 (or a back end that scaled 1 device pixel down) would make every
+    // press a drag at its first move event, which is what the threshold is there to stop.
+    if (std::isfinite(across)) drag_threshold_.width = std::max(1.0, across);
+    if (std::isfinite(down)) drag_threshold_.height = std::max(1.0, down);
 }
 
 Changes View::resize(Size area)
@@ -221,8 +224,11 @@ Changes View::pointer_moved(Point at)
     Changes c;
     if (drag_ != Drag::none) {
         drag_to_ = at;
-        if (std::hypot(at.x - drag_from_.x, at.y - drag_from_.y) >= drag_threshold_) drag_moved_ = true;
-        if (drag_ == Drag::pan) {
+        // As the systems judge a drag: by how far the pointer went along either axis.
+        if (std::abs(at.x - drag_from_.x) >= drag_threshold_.width ||
+            std::abs(at.y - drag_from_.y) >= drag_threshold_.height)
+            drag_moved_ = true;
+        if (drag_ == Drag::pan && drag_moved_) {
             // Relative to where the drag began, so that many small moves add no error.
             const Rect& p = scene_.plot;
             const double fx = -(at.x - drag_from_.x) / p.width;
@@ -277,8 +283,8 @@ Outcome View::pointer_released(Button button, Point at)
         const Rect r = rect_between(drag_from_, drag_to_, scene_.plot);
         // An axis the rectangle hardly spans keeps its range: a flat rectangle zooms x alone.
         Ranges to = shown();
-        if (r.width >= drag_threshold_) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
-        if (r.height >= drag_threshold_)
+        if (r.width >= drag_threshold_.width) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
+        if (r.height >= drag_threshold_.height)
             to.y = {scene_.y_map.pixel_to_data(r.bottom()), scene_.y_map.pixel_to_data(r.y)};
         o.changed |= show(to);
     } else if (!drag_moved_ && button == Button::right) {
@@ -348,25 +354,30 @@ Changes View::flush_wheel()
 Changes View::zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside)
 {
     const Point at{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
-    Ranges r = shown();
+    const Ranges was = shown();
+    Ranges r = was;
     if (zoom_x) r.x = zoomed(r.x, x, factor);
     if (zoom_y) r.y = zoomed(r.y, y, factor);
     Changes c = show(r);
-    keep_at(x, y, at, inside, c);
+    // An axis that is not zoomed, or is at its narrowest already, keeps its range to the
+    // bit, even where the other axis' new labels move the plot's edges: at the narrowest a
+    // unit in the last place is several pixels, and holding (x, y) to a fraction of a
+    // pixel would move the view by that much at every press.
+    keep_at(x, y, at, inside, c, !(r.x == was.x), !(r.y == was.y));
     return c;
 }
 
-void View::keep_at(double x, double y, Point at, bool inside, Changes& c)
+void View::keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x, bool along_y)
 {
     // New tick labels may be wider or narrower and move the plot's edges: shift the view
     // until (x, y) is back at `at` on screen, as the user expects of a zoom about a point
     // or of data held by a drag. With `inside`, (x, y) stays in view: where the plot's
-    // edge has moved past `at`, it goes to the edge instead.
+    // edge has moved past `at`, it goes to the edge instead. Only the axes named move.
     for (int pass = 0; pass < 3 && c.view; ++pass) {
         const Rect& p = scene_.plot;
         const Point to = inside ? Point{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())} : at;
-        const double dx = scene_.x_map.data_to_pixel(x) - to.x;
-        const double dy = scene_.y_map.data_to_pixel(y) - to.y;
+        const double dx = along_x ? scene_.x_map.data_to_pixel(x) - to.x : 0;
+        const double dy = along_y ? scene_.y_map.data_to_pixel(y) - to.y : 0;
         if (!(std::abs(dx) >= 1e-3 || std::abs(dy) >= 1e-3)) break;
         const Ranges now = shown();
         c |= show({shifted(now.x, (now.x.hi / 2 - now.x.lo / 2) * 2 * (dx / p.width)),
