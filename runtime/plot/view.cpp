@@ -97,6 +97,7 @@ Changes View::lay_out()
     marks_.reset();
     scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
     ++generation_;
+    away_ = data_away(series_, scene_);
     if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
     // The sample under a still pointer may be another one now.
     Changes c{.readout = false, .overlay = true, .view = true};
@@ -313,9 +314,49 @@ Changes View::wheel(double steps, Point at, Modifiers mods)
     // Shift zooms x alone and Ctrl y alone, about the data under the pointer, or at the
     // plot's edge nearest to it.
     const Rect& p = scene_.plot;
+    // A zoom that starts on a sample's marker is about the sample itself, which stays where
+    // it is: the pointer's few pixels off it would grow with every notch until the sample
+    // had left the view. The notches that follow, with the pointer still and the view as
+    // the last left it, go on about that sample, though new labels may have moved the
+    // plot's edge, and the sample with it, away from under the pointer.
+    const bool going_on = wheel_about_ && wheel_generation_ == generation_ && wheel_about_at_.x == at.x &&
+                          wheel_about_at_.y == at.y;
+    if (!going_on) {
+        wheel_about_ = on_marker(at);
+        wheel_about_at_ = at;
+    }
+    if (wheel_about_) {
+        const std::size_t on = *wheel_about_;
+        Changes c = zoom_about(series_.x[on], series_.y[on], factor, !mods.ctrl, !mods.shift, true);
+        c |= keep_in_view(on);
+        wheel_generation_ = generation_;
+        return c;
+    }
     const Point to{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())};
     return zoom_about(scene_.x_map.pixel_to_data(to.x), scene_.y_map.pixel_to_data(to.y), factor, !mods.ctrl,
                       !mods.shift, true);
+}
+
+std::optional<std::size_t> View::on_marker(Point at) const
+{
+    if (!marks_) return std::nullopt;
+    const auto m = marks_->nearest(at);
+    if (!m) return std::nullopt;
+    const double dx = scene_.x_map.data_to_pixel(series_.x[*m]) - at.x;
+    const double dy = scene_.y_map.data_to_pixel(series_.y[*m]) - at.y;
+    // Within the ring the view draws round a sample read.
+    if (!(std::hypot(dx, dy) <= style::kHighlightRadius)) return std::nullopt;
+    return m;
+}
+
+Changes View::keep_in_view(std::size_t sample)
+{
+    // Rounding may still leave the sample a hair outside after a zoom about it: a pixel in.
+    const double x = series_.x[sample], y = series_.y[sample];
+    const Ranges now = shown();
+    if (x >= now.x.lo && x <= now.x.hi && y >= now.y.lo && y <= now.y.hi) return {};
+    return show({following(now.x, x, 1 / std::max(1.0, scene_.plot.width)),
+                 following(now.y, y, 1 / std::max(1.0, scene_.plot.height))});
 }
 
 Changes View::scroll_sideways(double steps, Point at)
@@ -483,13 +524,7 @@ Outcome View::key_now(Key key, Modifiers mods)
                 y = series_.y[*chosen_];
             }
             o.changed = zoom_about(x, y, key == Key::plus ? kZoomPerStep : 1 / kZoomPerStep, true, true, true);
-            // Rounding may still leave the sample being read a hair outside: a pixel in.
-            if (about_chosen && !ring()) {
-                const Ranges now = shown();
-                const std::size_t i = *chosen_;
-                o.changed |= show({following(now.x, series_.x[i], 1 / std::max(1.0, scene_.plot.width)),
-                                   following(now.y, series_.y[i], 1 / std::max(1.0, scene_.plot.height))});
-            }
+            if (about_chosen) o.changed |= keep_in_view(*chosen_);
             return o;
         }
         case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;
@@ -540,6 +575,12 @@ std::optional<Rect> View::rubber_band() const
 {
     if (drag_ != Drag::band || !drag_moved_) return std::nullopt;
     return rect_between(drag_from_, drag_to_, scene_.plot);
+}
+
+std::optional<Label> View::away_hint() const
+{
+    if (!away_) return std::nullopt;
+    return plot_notice(scene_, away_text(), measure_);
 }
 
 std::string View::readout() const

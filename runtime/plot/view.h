@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "away.h"
 #include "geometry.h"
 #include "marks.h"
 #include "scene.h"
@@ -167,6 +168,10 @@ public:
     std::optional<Point> ring() const;
     // The rectangle of a zoom drag in progress, inside the plot.
     std::optional<Rect> rubber_band() const;
+    // Where the data went while no point is in view (away.h), and the line in the middle
+    // of the plot that says how to get back; nothing while a point is in view.
+    const std::optional<DataAway>& away() const { return away_; }
+    std::optional<Label> away_hint() const;
 
     std::string readout() const;
     // For screen readers: the data, and which part of it is shown when that is not all.
@@ -190,6 +195,7 @@ private:
     Changes step(Key key);
     Changes zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside);
     Changes keep_in_view(std::size_t sample);
+    std::optional<std::size_t> on_marker(Point at) const;
     Changes pan(double x_fraction, double y_fraction);
     void keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x = true, bool along_y = true);
     bool in_plot(Point at) const;
@@ -204,6 +210,7 @@ private:
     Scene scene_;
     std::uint64_t generation_ = 0;
     std::optional<Marks> marks_;
+    std::optional<DataAway> away_;
     std::optional<std::size_t> chosen_;
     bool chosen_by_keyboard_ = false;  // such a choice outlasts the pointer leaving
     std::optional<Point> pointer_;
@@ -222,6 +229,9 @@ private:
     double wheel_steps_ = 0;  // notches queued, not yet zoomed by
     Point wheel_at_{0, 0};
     Modifiers wheel_mods_{};
+    std::optional<std::size_t> wheel_about_;  // the sample a wheel zoom began on
+    Point wheel_about_at_{0, 0};              // the pointer then
+    std::uint64_t wheel_generation_ = 0;      // the layout that zoom left
     double sideways_steps_ = 0;
     Point sideways_at_{0, 0};
 };

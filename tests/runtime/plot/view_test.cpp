@@ -276,6 +276,99 @@ TEST(ViewZoom, AtTheNarrowestViewZoomingInMovesNothing)
     }
 }
 
+// A wheel zoom that starts on a sample's marker (within its ring) is about the sample:
+// forty-two notches, one by one or in one storm, and it is still in view, where it was.
+// Off every marker, the zoom is about the data under the pointer.
+TEST(ViewZoom, AWheelZoomOnAMarkerKeepsItsSampleInView)
+{
+    const Data d = parabola();
+    struct Case {
+        const char* what;
+        std::size_t sample;
+        double dx, dy;  // the pointer off the marker
+        Modifiers mods;
+        bool storm;
+    };
+    const std::vector<Case> cases{
+        {"on sample 30", 30, 0, 0, kNone, false},
+        {"4, 3 px off sample 30", 30, 4, 3, kNone, false},
+        {"5.9 px off sample 70, in one storm", 70, 0, 5.9, kNone, true},
+        {"3 px off sample 0 in the corner", 0, 3, 3, kNone, false},
+        {"3 px off sample 99, Ctrl", 99, -3, -1, kCtrl, false},
+        {"4 px off sample 50, Shift, in one storm", 50, 4, 0, kShift, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Scene before = v.scene();
+        const Point on = marker(v, c.sample);
+        const Point at{on.x + c.dx, on.y + c.dy};
+        v.pointer_moved(at);
+        // The sample the pointer reads: its marker is the one the pointer is on.
+        ASSERT_TRUE(v.chosen());
+        const std::size_t sample = *v.chosen();
+        if (c.storm) {
+            for (int k = 0; k < 42; ++k) v.queue_wheel(1, at, c.mods);
+            v.flush_wheel();
+        } else {
+            for (int k = 0; k < 42; ++k) v.wheel(1, at, c.mods);
+        }
+        const plot::Ranges r = v.shown();
+        ASSERT_TRUE(d.x[sample] >= r.x.lo && d.x[sample] <= r.x.hi && d.y[sample] >= r.y.lo && d.y[sample] <= r.y.hi)
+            << "sample " << sample << " left the view";
+        EXPECT_FALSE(v.away());
+        // Inside, where it was. Near the corner the labels move the plot's edge past it and
+        // back, and it stays in view where the edge left it. An axis a modifier keeps is not
+        // held to the pixel either: the other axis' labels move it.
+        const Point was_read = fixture::place(before, d.series(), sample);
+        const Point now = marker(v, sample);
+        if (c.sample == 0) continue;
+        if (!c.mods.ctrl) {
+            EXPECT_NEAR(now.x, was_read.x, 1e-3);
+        }
+        if (!c.mods.shift) {
+            EXPECT_NEAR(now.y, was_read.y, 1e-3);
+        }
+    }
+    // Off every marker: about the data under the pointer, which stays under it.
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const Point at{marker(v, 50).x, marker(v, 50).y - 40};
+    const double x_at = v.scene().x_map.pixel_to_data(at.x), y_at = v.scene().y_map.pixel_to_data(at.y);
+    for (int k = 0; k < 5; ++k) v.wheel(1, at, kNone);
+    EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x, 1e-6);
+    EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), at.y, 1e-6);
+}
+
+// While no point is in view the view says where the data went and how to get back; the
+// hint goes with the first point back in view.
+TEST(ViewAway, OnlyWhileNoPointIsInView)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    EXPECT_FALSE(v.away());
+    EXPECT_FALSE(v.away_hint());
+    v.wheel(3, plot_centre(v), kNone);
+    EXPECT_FALSE(v.away()) << "zoomed in on the curve";
+    v.key(Key::zero, kCtrl);
+    for (int k = 0; k < 11; ++k) v.key(Key::right, kShift);
+    ASSERT_TRUE(v.away()) << "panned 1.1 widths right of the data";
+    EXPECT_EQ(v.away()->toward.x, -1);
+    EXPECT_EQ(v.away()->sample, 99u);
+    ASSERT_TRUE(v.away_hint());
+    EXPECT_EQ(v.away_hint()->text, "No points in view; Ctrl+0 shows the whole graph.");
+    const plot::Rect& p = v.scene().plot;
+    EXPECT_NEAR(v.away_hint()->box.x + v.away_hint()->box.width / 2, p.x + p.width / 2, 1e-9);
+    EXPECT_NEAR(v.away_hint()->box.y + v.away_hint()->box.height / 2, p.y + p.height / 2, 1e-9);
+    for (int k = 0; k < 2; ++k) v.key(Key::left, kShift);
+    EXPECT_FALSE(v.away()) << "sample 99 is back in view";
+    for (int k = 0; k < 2; ++k) v.key(Key::right, kShift);
+    EXPECT_TRUE(v.key(Key::zero, kCtrl).changed.overlay);
+    EXPECT_FALSE(v.away_hint());
+}
+
 TEST(ViewZoom, DoubleClickAndCtrlZeroBringBackTheFullView)
 {
     const Data d = parabola();
