@@ -28,31 +28,63 @@ Point unit(double dx, double dy)
     return {dx / n, dy / n};
 }
 
+// Whether a plottable sample lies in `r`, its ends included. Inside a stretch only the
+// samples whose x is in view are read, found by bisection: a view of the end of a long
+// series costs no pass over all of it.
+bool any_in(const SeriesIndex& index, const Ranges& r)
+{
+    const Series& s = index.series();
+    const auto in = [&](std::size_t i) {
+        return s.x[i] >= r.x.lo && s.x[i] <= r.x.hi && s.y[i] >= r.y.lo && s.y[i] <= r.y.hi;
+    };
+    std::size_t next = 0;  // the first sample not looked at yet
+    for (const Stretch& st : index.stretches()) {
+        for (; next < st.begin; ++next)
+            if (in(next)) return true;
+        const auto [first, last] = inside_x(s, st, st.begin, st.end, r.x);
+        for (std::size_t i = first; i < last; ++i)
+            if (s.y[i] >= r.y.lo && s.y[i] <= r.y.hi) return true;
+        next = std::max(next, st.end);
+    }
+    for (; next < s.size(); ++next)
+        if (in(next)) return true;
+    return false;
+}
+
 }  // namespace
 
-std::optional<DataAway> data_away(const Series& series, const Scene& scene)
+std::optional<DataAway> data_away(const SeriesIndex& index, const Scene& scene)
 {
     const Ranges r = scene.shown();
+    if (any_in(index, r)) return std::nullopt;
+    const Series& series = index.series();
     const Rect& p = scene.plot;
-    std::optional<DataAway> best;
+    // None in view: the nearest, in one pass over them all. Pixels per unit of data, in
+    // halves as the mappings divide, so that a view near +-DBL_MAX does not overflow; the
+    // samples are ranked by these, and only the one found is mapped exactly.
+    const double per_x = p.width / (r.x.hi / 2 - r.x.lo / 2), per_y = p.height / (r.y.hi / 2 - r.y.lo / 2);
+    std::optional<std::size_t> best;
     double best_distance = INFINITY;
     for (std::size_t i = 0; i < series.size(); ++i) {
-        if (!series.plottable(i)) continue;
         const double x = series.x[i], y = series.y[i];
-        // In data, as the ring and the markers judge it: a sample on the view's end is in it.
-        if (x >= r.x.lo && x <= r.x.hi && y >= r.y.lo && y <= r.y.hi) return std::nullopt;
-        const double px = scene.x_map.data_to_pixel(x), py = scene.y_map.data_to_pixel(y);
-        const Point edge{std::clamp(px, p.x, p.right()), std::clamp(py, p.y, p.bottom())};
-        const double distance = std::hypot(px - edge.x, py - edge.y);
-        if (best && !(distance < best_distance)) continue;
-        // The pixels of a sample just outside may round onto the edge: its side is the data's.
-        double dx = px - edge.x, dy = py - edge.y;
-        if (dx == 0 && !(x >= r.x.lo && x <= r.x.hi)) dx = x < r.x.lo ? -1 : 1;
-        if (dy == 0 && !(y >= r.y.lo && y <= r.y.hi)) dy = y > r.y.hi ? -1 : 1;
-        best = DataAway{i, edge, unit(dx, dy)};
-        best_distance = distance;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
+        const double ox = x < r.x.lo ? (r.x.lo / 2 - x / 2) * per_x : x > r.x.hi ? (x / 2 - r.x.hi / 2) * per_x : 0;
+        const double oy = y < r.y.lo ? (r.y.lo / 2 - y / 2) * per_y : y > r.y.hi ? (y / 2 - r.y.hi / 2) * per_y : 0;
+        const double distance = ox * ox + oy * oy;
+        if (distance < best_distance || !best) {
+            best_distance = distance;
+            best = i;
+        }
     }
-    return best;
+    if (!best) return std::nullopt;
+    const double x = series.x[*best], y = series.y[*best];
+    const double px = scene.x_map.data_to_pixel(x), py = scene.y_map.data_to_pixel(y);
+    const Point edge{std::clamp(px, p.x, p.right()), std::clamp(py, p.y, p.bottom())};
+    // The pixels of a sample just outside may round onto the edge: its side is the data's.
+    double dx = px - edge.x, dy = py - edge.y;
+    if (dx == 0 && !(x >= r.x.lo && x <= r.x.hi)) dx = x < r.x.lo ? -1 : 1;
+    if (dy == 0 && !(y >= r.y.lo && y <= r.y.hi)) dy = y > r.y.hi ? -1 : 1;
+    return DataAway{*best, edge, unit(dx, dy)};
 }
 
 std::vector<Segment> away_arrow(const DataAway& away, const Rect& plot)

@@ -12,6 +12,7 @@
 #include "geometry.h"
 #include "scene.h"
 #include "series.h"
+#include "series_index.h"
 
 namespace plot {
 
@@ -21,10 +22,10 @@ struct DataAway {
     Point toward;        // the way from `edge` to the sample: a unit vector, y down
 };
 
-// Nothing while a plottable sample lies in the view of `scene` (its ends included), or
-// when no sample is plottable. Of two samples as near, the earlier. A sample in view ends
-// the search, so the whole series is read only while none is.
-std::optional<DataAway> data_away(const Series& series, const Scene& scene);
+// Nothing while a plottable sample of `index`'s series lies in the view of `scene` (its
+// ends included, as the ring and the markers judge it), or when none is plottable. Of two
+// samples as near, the earlier. The series is read through only while none is in view.
+std::optional<DataAway> data_away(const SeriesIndex& index, const Scene& scene);
 
 // The arrow's lines, inside `plot`: its tip style::kAwayInset inside `away.edge`, along
 // the edge no nearer a corner than the arrow is long, its shaft and head behind the tip.

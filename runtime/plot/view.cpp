@@ -97,7 +97,7 @@ Changes View::lay_out()
     marks_.reset();
     scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
     ++generation_;
-    away_ = data_away(series_, scene_);
+    away_ = data_away(index_, scene_);
     if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
     // The sample under a still pointer may be another one now.
     Changes c{.readout = false, .overlay = true, .view = true};

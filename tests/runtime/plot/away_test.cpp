@@ -44,7 +44,7 @@ TEST(DataAway, TheNearestSampleAndTheWayToItFromEachSide)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const plot::Scene scene = plot::build_scene(d.series(), kArea, fixture::measure, c.shown);
-        const auto away = plot::data_away(d.series(), scene);
+        const auto away = plot::data_away(plot::SeriesIndex(d.series()), scene);
         if (!c.sample) {
             EXPECT_FALSE(away);
             continue;
@@ -79,15 +79,53 @@ TEST(DataAway, NoPlottableSampleAndSamplesBeyondTheDoubles)
 {
     const fixture::Data none{{NAN, 1}, {0, INFINITY}};
     const plot::Scene scene = plot::build_scene(none.series(), kArea, fixture::measure, Ranges{{0, 1}, {0, 1}});
-    EXPECT_FALSE(plot::data_away(none.series(), scene)) << "nothing plottable, nowhere to point";
+    EXPECT_FALSE(plot::data_away(plot::SeriesIndex(none.series()), scene)) << "nothing plottable, nowhere to point";
 
     // A deep view next to 0 and a sample at 1e300: its pixel is infinitely far, its way is not.
     const fixture::Data far{{1e300}, {0.5e-300}};
     const plot::Scene deep = plot::build_scene(far.series(), kArea, fixture::measure, Ranges{{0, 1e-300}, {0, 1e-300}});
-    const auto away = plot::data_away(far.series(), deep);
+    const auto away = plot::data_away(plot::SeriesIndex(far.series()), deep);
     ASSERT_TRUE(away);
     EXPECT_EQ(away->toward.x, 1);
     EXPECT_EQ(away->toward.y, 0);
+}
+
+// In view is judged over every sample: inside the long monotonic stretches the index
+// bisects, between them, and in a series in no order at all.
+TEST(DataAway, ASampleInViewIsFoundInStretchesAndBetweenThem)
+{
+    fixture::Data d;
+    for (int i = 0; i < 200; ++i) d.x.push_back(i), d.y.push_back(i);              // a stretch
+    for (const double v : {5000.0, -70.0, 4000.0, 4500.0}) d.x.push_back(v), d.y.push_back(0);  // no order
+    for (int i = 0; i < 200; ++i) d.x.push_back(300 - i), d.y.push_back(-i);       // a falling stretch
+    const plot::SeriesIndex index(d.series());
+    ASSERT_EQ(index.stretches().size(), 2u);
+    struct Case {
+        const char* what;
+        Ranges shown;
+        bool in_view;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"in the rising stretch", {{150, 150.5}, {149, 151}}, true},
+             {"its x in view, its y not", {{150, 150.5}, {10, 20}}, false},
+             {"one sample between the stretches", {{4400, 4600}, {-1, 1}}, true},
+             {"the falling stretch's last", {{101, 101}, {-199, -199}}, true},
+             {"nothing there", {{1000, 2000}, {-1, 1}}, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        const plot::Scene scene = plot::build_scene(d.series(), kArea, fixture::measure, c.shown);
+        EXPECT_EQ(!plot::data_away(index, scene), c.in_view);
+        // As a series in no order, with no stretch to bisect.
+        fixture::Data shuffled = d;
+        std::swap(shuffled.x[10], shuffled.x[300]);
+        std::swap(shuffled.y[10], shuffled.y[300]);
+        for (std::size_t i = 0; i + 1 < shuffled.x.size(); i += 2) {
+            std::swap(shuffled.x[i], shuffled.x[shuffled.x.size() - 1 - i]);
+            std::swap(shuffled.y[i], shuffled.y[shuffled.y.size() - 1 - i]);
+        }
+        const plot::SeriesIndex none(shuffled.series());
+        EXPECT_EQ(!plot::data_away(none, scene), c.in_view) << "in no order";
+    }
 }
 
 // The arrow lies inside the plot, its tip kAwayInset inside the edge the way goes through,
