@@ -90,6 +90,27 @@ class InstrumentTest(SessionCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
+        # Panned 1.2 widths right of the data: a line of text in the middle of the plot;
+        # 0.3 back, the last samples are in view and the middle is blank again.
+        self.park_pointer()
+        proc, window = self.launch()
+        self.shot(window, "before-away")
+        path = os.path.join(self.shots, "away.png")
+
+        def middle():
+            image = graph_image.load(self.x.screenshot(window, path))
+            w, h = image.size
+            return graph_image.dark_pixels(image.crop((w // 4, (h - 70) // 2 - 40, 3 * w // 4, (h - 70) // 2 + 10)))
+        for _ in range(12):
+            self.x.key(window, "shift+Right")
+        wait_for(lambda: middle() > 100, 10, f"no hint in the middle of the plot ({path})")
+        for _ in range(3):
+            self.x.key(window, "shift+Left")
+        wait_for(lambda: middle() == 0, 10, f"the hint stayed with points in view ({path})")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_keys_the_graph_does_not_use_reach_the_dialog(self):
         for keys in (["Tab", "space"], ["alt+o"]):
             with self.subTest(keys=keys):

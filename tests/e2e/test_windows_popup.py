@@ -377,6 +377,28 @@ class WindowsPopupTest(WineCase):
         finally:
             self.wine([WINE, "reg", "delete", DESKTOP_KEY, "/v", "DragHeight", "/f"])
 
+    def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
+        # Panned 1.2 widths right of the data: a line of text in the middle of the plot
+        # (the overlay's, in the labels' face); 0.3 back, the last samples are in view and
+        # the middle is blank again.
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        proc, window = self.launch()
+        self.shot(window, "before-away")
+        path = os.path.join(self.shots, "away.png")
+
+        def middle():
+            graph = self.graph_part(graph_image.load(self.x.screenshot(window, path)))
+            w, h = graph.size
+            return graph_image.dark_pixels(graph.crop((w // 4, h // 2 - 40, 3 * w // 4, h // 2 + 10)))
+        for _ in range(12):
+            self.x.key(window, "shift+Right")
+        wait_for(lambda: middle() > 100, 15, f"no hint in the middle of the plot ({path})")
+        for _ in range(3):
+            self.x.key(window, "shift+Left")
+        wait_for(lambda: middle() == 0, 15, f"the hint stayed with points in view ({path})")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_follows_a_resize(self):
         proc, window = self.launch()
         self.shot(window, "before-resize")
