@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,12 @@
 
 #include "backend.h"
 #include "display_lost.h"
+
+// Xlib's own view of a display, for its output buffer (discard_requests below); its
+// min and max macros would hide the standard library's.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace backend {
 namespace {
@@ -41,12 +48,35 @@ gboolean end_every_dialog(gpointer)
     return G_SOURCE_REMOVE;
 }
 
+// While gtk_init_check opens the display, Xlib's exit handler for it is still its default,
+// exit(1), and Xlib takes it before it calls the handler below: a display lost then could
+// only end the process. Instead the handler jumps back out of the start, which then fails
+// with the line that says why. Nothing of GTK's is used after such a start.
+bool g_starting = false;
+std::jmp_buf g_start_lost;
+
+// A request that matches nothing, for Xlib's code that adds to the previous request.
+const xReq kNoRequest{};
+
+// Once the connection is broken, Xlib keeps each later request in its output buffer and
+// never sends it; when the buffer is full, the next request is made in a null pointer
+// (Xlib prints "request N length M would exceed buffer size"), which GDK's mapping of a
+// window reaches within its first few hundred requests. After each request the buffer is
+// emptied, so that GTK may go on with its requests until the dialogs have ended.
+int discard_requests(Display* display)
+{
+    display->bufptr = display->buffer;
+    display->last_req = const_cast<char*>(reinterpret_cast<const char*>(&kNoRequest));
+    return 0;
+}
+
 // Xlib calls this when the connection to the X server breaks: the server went away, or
 // xkill or the window manager killed us. It only notes why: its return leads to the exit
-// handler below.
+// handler below, or, while the display is still being opened, back out of the start.
 int on_lost_display(Display* display)
 {
     if (g_lost.empty()) g_lost = std::string("lost the connection to display '") + XDisplayString(display) + "'";
+    if (g_starting) std::longjmp(g_start_lost, 1);
     return 0;
 }
 
@@ -54,12 +84,39 @@ int on_lost_display(Display* display)
 // returns, the display is marked broken and every later Xlib call on it returns at once, so
 // GTK's loops run on without it; the dialogs are ended from the main loop, soon after,
 // rather than from inside Xlib, and the pop-up returns to its caller.
-void on_lost_display_exit(Display*, void*)
+void on_lost_display_exit(Display* display, void*)
 {
+    discard_requests(display);
+    XSetAfterFunction(display, discard_requests);
     static bool ending = false;
     if (ending) return;
     ending = true;
     g_idle_add_full(G_PRIORITY_HIGH, end_every_dialog, nullptr, nullptr);
+}
+
+// gtk_init_check, with a display lost while it is opened taken as a failed start. GDK sets
+// its own handler for a lost display, which ends the process, when its X display type is
+// first used: that is done first here, so that ours replaces it before the display opens.
+// No object with a destructor lives in this frame, which the jump may leave.
+bool init_toolkit()
+{
+    g_type_class_unref(g_type_class_ref(GDK_TYPE_X11_DISPLAY));
+    XSetIOErrorHandler(on_lost_display);
+    g_starting = true;
+    if (setjmp(g_start_lost) != 0) {
+        g_starting = false;
+        return false;
+    }
+    const bool started = gtk_init_check(nullptr, nullptr);
+    GdkDisplay* display = started ? gdk_display_get_default() : nullptr;
+    // GDK's own handler exits with no word or with a note of its own; ours says which
+    // display was lost, in our one-line form.
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+        XSetIOErrorHandler(on_lost_display);
+        XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), on_lost_display_exit, nullptr);
+    }
+    g_starting = false;
+    return started;
 }
 
 // GDK's Wayland back end logs a message of its own and exits when the connection to the
@@ -166,17 +223,11 @@ bool start(Arguments&, std::string& why)
     g_set_prgname(kProgramName);
     g_log_set_writer_func(on_log, nullptr, nullptr);
     prepare_toolkit_start();
-    if (gtk_init_check(nullptr, nullptr)) {
+    if (init_toolkit()) {
         gdk_set_program_class(kProgramName);
-        // GDK's own handler exits with no word or with a note of its own; ours says which
-        // display was lost, in our one-line form.
-        GdkDisplay* display = gdk_display_get_default();
-        if (GDK_IS_X11_DISPLAY(display)) {
-            XSetIOErrorHandler(on_lost_display);
-            XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), on_lost_display_exit, nullptr);
-        }
         return true;
     }
+    if (display_lost(why)) return false;
     why = why_no_display();
     return false;
 }

@@ -79,6 +79,29 @@ class FaultTest(unittest.TestCase):
                 self.assertEqual(status, 1, f"stderr: {err!r}")
                 self.assert_one_line(err, line.format(x.display))
 
+    def test_a_display_lost_while_the_window_is_made_ends_with_one_line(self):
+        # The X server killed 20-60 ms after launch: before GTK opens the display, while it
+        # starts, and while the dialog is made and mapped (from about 25 ms on this machine),
+        # when every request GTK makes goes into a connection that is gone. Each run ends
+        # with one line: status 1 once the pop-up was being made, 255 when the toolkit could
+        # not start; never a signal, never GDK's silent exit.
+        lost = "plorvik: lost the connection to display '{}'"
+        outcomes = {}
+        for i in range(30):
+            delay = 0.020 + 0.040 * i / 29
+            with self.subTest(delay=f"{delay * 1000:.0f} ms"), XSession() as x:
+                proc = x.start([PLORVIK])
+                time.sleep(delay)
+                x.kill_server()
+                status, err = finish(proc, HANG_GUARD)
+                allowed = {(1, lost.format(x.display)), (255, lost.format(x.display))}
+                if status == 255 and err.startswith("plorvik: cannot open"):
+                    allowed.add((255, err.rstrip("\n")))
+                self.assertIn((status, err.rstrip("\n")), allowed, f"stderr: {err!r}")
+                self.assertEqual(len(err.splitlines()), 1, f"stderr: {err!r}")
+                outcomes[status] = outcomes.get(status, 0) + 1
+        print(f"X server killed 20-60 ms after launch: {outcomes}")
+
     def test_a_resize_storm_ends_in_a_frame_of_the_final_size(self):
         final = (900, 650)
         with XSession() as x:
