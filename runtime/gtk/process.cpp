@@ -121,31 +121,44 @@ bool init_toolkit()
 
 // GDK's Wayland back end logs a message of its own and exits when the connection to the
 // compositor breaks ("Error reading events from display: Broken pipe", or flushing, or
-// dispatching). We say it our way, with the same status. GDK logs in GLib's structured
-// form, which reaches only the log writer, not handlers set with g_log_set_handler.
+// dispatching; "Lost connection to Wayland compositor." while it opens the display, before
+// it is GDK's default). We say it our way, with the same status. GDK logs in GLib's
+// structured form, which reaches only the log writer, not handlers set with g_log_set_handler.
 GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data)
 {
+    std::string domain, message;
+    for (gsize i = 0; i < n_fields; ++i) {
+        const auto* value = static_cast<const char*>(fields[i].value);
+        if (value == nullptr || fields[i].length > 0) continue;  // text fields only
+        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
+    }
+    if (domain != "Gdk") return g_log_writer_default(level, fields, n_fields, data);
     GdkDisplay* display = gdk_display_get_default();
+    std::string name;
     if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
-        std::string domain, message;
-        for (gsize i = 0; i < n_fields; ++i) {
-            const auto* value = static_cast<const char*>(fields[i].value);
-            if (value == nullptr || fields[i].length > 0) continue;  // text fields only
-            if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
-            if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
-        }
-        const bool lost = domain == "Gdk" &&
-                          (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
-                           message.rfind("Error reading events from display", 0) == 0 ||
-                           message.rfind("Error flushing display", 0) == 0 ||
-                           message.find("dispatching to Wayland display") != std::string::npos);
-        if (lost) {
-            // GDK ends the process as soon as this returns, from inside its event source:
-            // there is no returning to the caller from here. The process ends as a C program
-            // does, its buffers written and its exit handlers run, not with GDK's _exit.
-            report(std::string("lost the connection to Wayland display '") + gdk_display_get_name(display) + "'");
-            std::exit(1);
-        }
+        if (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
+            message.rfind("Error reading events from display", 0) == 0 ||
+            message.rfind("Error flushing display", 0) == 0 ||
+            message.find("dispatching to Wayland display") != std::string::npos)
+            name = gdk_display_get_name(display);
+    }
+    if (name.empty() && message.rfind("Lost connection to Wayland compositor", 0) == 0) {
+        // Logged from a round trip GDK makes, while it opens the display or later; before
+        // the display is GDK's default, the one it was opening: libwayland's choice when
+        // WAYLAND_DISPLAY is not set.
+        const char* chosen = g_getenv("WAYLAND_DISPLAY");
+        if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display))
+            name = gdk_display_get_name(display);
+        else
+            name = chosen != nullptr && *chosen != '\0' ? chosen : "wayland-0";
+    }
+    if (!name.empty()) {
+        // GDK ends the process as soon as this returns, from inside its event source or its
+        // start: there is no returning to the caller from here. The process ends as a C
+        // program does, its buffers written and its exit handlers run, not with GDK's _exit.
+        report("lost the connection to Wayland display '" + name + "'");
+        std::exit(1);
     }
     return g_log_writer_default(level, fields, n_fields, data);
 }
