@@ -26,6 +26,7 @@
 
 #include "backend.h"
 #include "display_lost.h"
+#include "toolkit_process.h"
 
 // Xlib's own view of a display, for its output buffer (discard_requests below); its
 // min and max macros would hide the standard library's.
@@ -237,6 +238,7 @@ bool start(Arguments&, std::string& why)
     g_log_set_writer_func(on_log, nullptr, nullptr);
     prepare_toolkit_start();
     if (init_toolkit()) {
+        note_toolkit_process();
         gdk_set_program_class(kProgramName);
         return true;
     }
