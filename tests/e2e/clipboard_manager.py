@@ -4,7 +4,8 @@ manager convention describes one: it owns CLIPBOARD_MANAGER, and when a program 
 about to end asks it to SAVE_TARGETS, it copies the clipboard's text and PNG image from
 that program and from then on serves them as the clipboard's owner.
 
-Run on a display (DISPLAY set); prints "ready" once it owns CLIPBOARD_MANAGER.
+Run on a display (DISPLAY set); prints "ready" once it owns CLIPBOARD_MANAGER. With
+--never-answers it owns CLIPBOARD_MANAGER and answers nothing, as a manager that hangs.
 """
 import sys
 
@@ -28,6 +29,9 @@ def main():
         print("CLIPBOARD_MANAGER is owned already", file=sys.stderr)
         return 1
     print("ready", flush=True)
+    if "--never-answers" in sys.argv[1:]:
+        while True:
+            d.next_event()
     stored = {}  # target atom -> (type atom, format, value)
 
     def fetch(target):
