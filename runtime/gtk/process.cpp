@@ -26,6 +26,7 @@
 
 #include "backend.h"
 #include "display_lost.h"
+#include "room.h"
 #include "toolkit_process.h"
 
 // Xlib's own view of a display, for its output buffer (discard_requests below); its
@@ -236,6 +237,11 @@ bool start(Arguments&, std::string& why)
     // GTK sets the class from the program name while it starts, so ours goes after.
     g_set_prgname(kProgramName);
     g_log_set_writer_func(on_log, nullptr, nullptr);
+    // Pango's font thread is the first GLib ends the process over, here below.
+    if (std::string short_of; !room_for(kStartThreads, kStartFiles, short_of)) {
+        why = "cannot start GTK: " + short_of;
+        return false;
+    }
     prepare_toolkit_start();
     if (init_toolkit()) {
         note_toolkit_process();
