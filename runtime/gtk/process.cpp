@@ -15,6 +15,7 @@
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -72,6 +73,24 @@ int discard_requests(Display* display)
     return 0;
 }
 
+void drop_event(GdkEvent*, gpointer) {}
+
+// GTK's handling of each event, once the X server is seen to be there still. An event read
+// before the server went is handled before Xlib reads again and finds it gone, and its
+// handlers ask the server about the pointer and keyboard: GDK frees what an unanswered
+// XIQueryPointer left unset. A server that has hung up is taken as lost here instead, by a
+// request that makes Xlib find it out, and the event goes to no widget.
+void handle_event(GdkEvent* event, gpointer data)
+{
+    auto* xdisplay = static_cast<Display*>(data);
+    pollfd connection{ConnectionNumber(xdisplay), POLLRDHUP, 0};
+    if (g_lost.empty() && ::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        XNoOp(xdisplay);
+        XSync(xdisplay, False);
+    }
+    if (g_lost.empty()) gtk_main_do_event(event);
+}
+
 // Xlib calls this when the connection to the X server breaks: the server went away, or
 // xkill or the window manager killed us. It only notes why: its return leads to the exit
 // handler below, or, while the display is still being opened, back out of the start.
@@ -90,6 +109,9 @@ void on_lost_display_exit(Display* display, void*)
 {
     discard_requests(display);
     XSetAfterFunction(display, discard_requests);
+    // Events read before the loss go to no widget: their handlers ask the server about
+    // the pointer and keyboard, and GDK frees what an unanswered XIQueryPointer left unset.
+    gdk_event_handler_set(drop_event, nullptr, nullptr);
     static bool ending = false;
     if (ending) return;
     ending = true;
@@ -116,6 +138,7 @@ bool init_toolkit()
     if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
         XSetIOErrorHandler(on_lost_display);
         XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), on_lost_display_exit, nullptr);
+        gdk_event_handler_set(handle_event, gdk_x11_display_get_xdisplay(display), nullptr);
     }
     g_starting = false;
     return started;
@@ -215,17 +238,21 @@ bool single_threaded()
     return threads == 1;
 }
 
-// What GTK's start-up may leave out or begin early for a program that draws with cairo alone.
-void prepare_toolkit_start()
+// What GTK's start-up may leave out for a program that draws with cairo alone.
+void leave_out_gl()
 {
     // On a display where no GTK program has run yet, GDK opens the GL driver to find its GL
     // visuals before the first window (tens of ms with the software driver); we draw with
     // cairo only. A GDK_GL the user has set is theirs, and a program that links the library
     // and already runs threads keeps its environment as it is.
     if (g_getenv("GDK_GL") == nullptr && single_threaded()) g_setenv("GDK_GL", "disable", TRUE);
-    // The main thread's default font map, the one GTK's widgets use: making it starts
-    // Pango's loading of fontconfig on Pango's own thread, which then runs while GTK starts
-    // instead of when the first label is laid out, which waits for it.
+}
+
+// What GTK's start-up may begin early: the main thread's default font map, the one GTK's
+// widgets use. Making it starts Pango's loading of fontconfig on Pango's own thread, which
+// then runs while GTK starts instead of when the first label is laid out, which waits for it.
+void start_font_loading()
+{
     pango_cairo_font_map_get_default();
 }
 
@@ -237,12 +264,15 @@ bool start(Arguments&, std::string& why)
     // GTK sets the class from the program name while it starts, so ours goes after.
     g_set_prgname(kProgramName);
     g_log_set_writer_func(on_log, nullptr, nullptr);
+    // Before the look for room below, whose threads the count of threads may still show
+    // for a moment after they are joined.
+    leave_out_gl();
     // Pango's font thread is the first GLib ends the process over, here below.
     if (std::string short_of; !room_for(kStartThreads, kStartFiles, short_of)) {
         why = "cannot start GTK: " + short_of;
         return false;
     }
-    prepare_toolkit_start();
+    start_font_loading();
     if (init_toolkit()) {
         note_toolkit_process();
         gdk_set_program_class(kProgramName);
