@@ -174,9 +174,18 @@ std::optional<std::size_t> Marks::nearest(Point at) const
 
 std::vector<Point> Marks::dots() const
 {
+    // Only the occupied buckets are looked into.
     std::vector<std::uint32_t> samples;
-    for (const std::uint32_t sample : first_)
-        if (sample != kNone) samples.push_back(sample);
+    for (long row = 0; row < bucket_rows_; ++row)
+        for (long column = 0; column < bucket_columns_; ++column) {
+            if (occupied_[static_cast<std::size_t>(row * bucket_columns_ + column)] == 0) continue;
+            const long x0 = column * side_, x1 = std::min(x0 + side_, columns_);
+            for (long y = row * side_; y < std::min((row + 1) * side_, rows_); ++y)
+                for (long x = x0; x < x1; ++x) {
+                    const std::uint32_t sample = first_[static_cast<std::size_t>(y * columns_ + x)];
+                    if (sample != kNone) samples.push_back(sample);
+                }
+        }
     std::sort(samples.begin(), samples.end());
     std::vector<Point> dots;
     dots.reserve(samples.size());
