@@ -173,8 +173,11 @@ std::optional<plot::Ranges> ask_view(HWND owner, plot::Ranges shown)
     t.item(kStaticClass, SS_LEFT | SS_NOPREFIX, kEdge, kMessageTop, kDialogWidth - 2 * kEdge, kMessageHeight, kMessage, L"");
     t.item(kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, kDialogWidth - kEdge - 2 * kButtonWidth - 4, kButtonTop,
            kButtonWidth, kButtonHeight, IDOK, L"OK");
+    // TRANSLATORS: the button that closes the Set view dialog on Windows without a new
+    // view, worded as in Windows' own dialogs.
+    const char* cancel = plot::tr_mark("Cancel");
     t.item(kButtonClass, BS_PUSHBUTTON | WS_TABSTOP, kDialogWidth - kEdge - kButtonWidth, kButtonTop, kButtonWidth,
-           kButtonHeight, IDCANCEL, widen(plot::tr(plot::tr_mark("Cancel"))));
+           kButtonHeight, IDCANCEL, widen(plot::tr(cancel)));
     Asked asked{shown, std::nullopt};
     ::SetLastError(0);
     const INT_PTR answer = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), t.get(), owner, dialog_proc,
