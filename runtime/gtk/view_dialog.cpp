@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "plot/text.h"
 #include "plot/view_ranges.h"
 
@@ -39,7 +41,8 @@ std::optional<plot::Ranges> ask_view(GtkWindow* parent, plot::Ranges shown)
     const plot::ViewTexts texts = plot::view_texts(shown);
     GtkEntry* fields[plot::kViewFields];
     for (std::size_t i = 0; i < plot::kViewFields; ++i) {
-        GtkWidget* label = gtk_label_new(plot::tr(plot::kViewFieldLabels[i]).c_str());
+        const std::string name = plot::tr(plot::kViewFieldLabels[i]);
+        GtkWidget* label = gtk_label_new(name.c_str());
         gtk_label_set_xalign(GTK_LABEL(label), 0);
         GtkWidget* entry = gtk_entry_new();
         fields[i] = GTK_ENTRY(entry);
@@ -47,8 +50,9 @@ std::optional<plot::Ranges> ask_view(GtkWindow* parent, plot::Ranges shown)
         gtk_entry_set_width_chars(fields[i], kFieldChars);
         // Enter in a field is OK.
         gtk_entry_set_activates_default(fields[i], TRUE);
-        // The label names its field for screen readers.
+        // The label names its field for screen readers, as its name and by their relation.
         gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
+        atk_object_set_name(gtk_widget_get_accessible(entry), name.c_str());
         gtk_grid_attach(GTK_GRID(grid), label, 0, static_cast<int>(i), 1, 1);
         gtk_grid_attach(GTK_GRID(grid), entry, 1, static_cast<int>(i), 1, 1);
     }
