@@ -31,6 +31,9 @@ std::optional<plot::Ranges> ask_view(GtkWindow* parent, plot::Ranges shown)
         plot::tr(plot::kSetViewTitle).c_str(), parent,
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), g_dgettext("gtk30", "_Cancel"),
         GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK, nullptr);
+    // Held until the end: should the pop-up go first, taking the dialog with it, the
+    // dialog is still ours to destroy.
+    g_object_ref(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
 
@@ -87,6 +90,7 @@ std::optional<plot::Ranges> ask_view(GtkWindow* parent, plot::Ranges shown)
         gtk_widget_grab_focus(GTK_WIDGET(fields[entry.field]));
     }
     gtk_widget_destroy(dialog);
+    g_object_unref(dialog);
     return chosen;
 }
 

@@ -179,7 +179,7 @@ Changes View::reset()
     return lay_out();
 }
 
-// Unlike show(), which takes 0 for -0, the view becomes the very doubles typed.
+// Unlike show(), to which 0 and -0 are the same view, the view becomes the very doubles typed.
 Changes View::set_view(Ranges ranges)
 {
     const Ranges now = shown();
