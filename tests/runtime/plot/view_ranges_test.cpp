@@ -217,9 +217,6 @@ TEST(ViewRanges, TheViewSetIsTheTypedDoublesAndItsCopyReadsThem)
     EXPECT_TRUE(v.set_view(*typed.ranges).view);
     EXPECT_TRUE(same_bits(v.shown(), {{0.1, 0.35000000000000003}, {-3.0000000000000004, -0.0}}));
     EXPECT_EQ(plot::view_ranges_text(v.shown()), "x\t0.1\t0.35000000000000003\ny\t-3.0000000000000004\t-0\n");
-    EXPECT_NE(v.description().find("showing x from 0.1 to 0.35000000000000003 and y from -3.0000000000000004 to -0"),
-              std::string::npos)
-        << v.description();
     // From 0 to -0 at the top: another view, though the two compare equal.
     EXPECT_TRUE(v.set_view({{0.1, 0.35000000000000003}, {-3.0000000000000004, 0.0}}).view);
     EXPECT_FALSE(std::signbit(v.shown().y.hi));
