@@ -14,6 +14,7 @@ execute_process(
             -D Platform=${CPACK_PLORVIK_MSI_PLATFORM}
             -D SourceDir=.
             -D IconFile=${icon}
+            -D Url=${CPACK_PLORVIK_URL}
             -o ${msi} ${CPACK_PLORVIK_WXS}
     WORKING_DIRECTORY ${CPACK_TEMPORARY_DIRECTORY}
     RESULT_VARIABLE status)
@@ -34,4 +35,4 @@ if(NOT status EQUAL 0)
 endif()
 
 plorvik_sign(${msi} "${CPACK_PLORVIK_DISPLAY_NAME} installer")
-set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})
+list(APPEND CPACK_EXTERNAL_BUILT_PACKAGES ${msi})
