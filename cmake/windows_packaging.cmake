@@ -96,6 +96,12 @@ add_custom_command(
     VERBATIM)
 add_custom_target(plorvik_shell_icon ALL DEPENDS ${PLORVIK_SHELL_ICON})
 
+# The next patch release, the first version above this one that Windows Installer tells
+# apart; the upgrade tests build it (tests/resources), in a folder of their own.
+math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
+set(PLORVIK_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
+set(PLORVIK_UPGRADE_BUILD ${PROJECT_BINARY_DIR}/upgrade-${PLORVIK_NEXT_VERSION})
+
 # ---- The packages --------------------------------------------------------------------------
 set(CPACK_PACKAGE_NAME plorvik)
 set(CPACK_PACKAGE_VENDOR "plorvik developers")
@@ -148,8 +154,7 @@ if(CPACK_PLORVIK_INSTALLERS)
     set(CPACK_PLORVIK_FILE_VERSION ${PLORVIK_VERSION_QUAD})
     # The first version above this one that an installer can tell apart (Windows Installer
     # compares three fields): every earlier build of this version is below it.
-    math(EXPR next_patch "${PROJECT_VERSION_PATCH} + 1")
-    set(CPACK_PLORVIK_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${next_patch})
+    set(CPACK_PLORVIK_NEXT_VERSION ${PLORVIK_NEXT_VERSION})
 endif()
 
 include(CPack)
