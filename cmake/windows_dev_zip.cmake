@@ -18,6 +18,13 @@ set(dev_root ${dev_stage}/${dev_name})
 
 # The read-me's link line is the .pc file's, so that the two cannot tell different stories.
 set(PLORVIK_DEV_LINK_LINE "-lplorvik ${PLORVIK_PC_LIBS_PRIVATE}")
+# The tool chain's libgcc DLL, which a C++ program linked without -static needs: SEH on x64,
+# DWARF-2 unwinding on x86.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(PLORVIK_LIBGCC_DLL libgcc_s_seh-1.dll)
+else()
+    set(PLORVIK_LIBGCC_DLL libgcc_s_dw2-1.dll)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/resources/README-windows-dev.txt.in ${PROJECT_BINARY_DIR}/generated/dev/README.txt
                @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/generated/dev/LICENSE.txt NEWLINE_STYLE CRLF)
