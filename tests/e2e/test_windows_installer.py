@@ -90,7 +90,8 @@ def repack(folder, **variables):
     os.makedirs(folder)
     config = os.path.join(folder, "CPackConfig.cmake")
     with open(config, "w") as f:
-        f.write(f'include("{os.path.abspath(BUILD)}/CPackConfig.cmake")\nset(CPACK_GENERATOR External)\n')
+        f.write(f'include("{os.path.abspath(BUILD)}/CPackConfig.cmake")\nset(CPACK_GENERATOR External)\n'
+                'set(CPACK_PLORVIK_INSTALLERS msi)\n')
         f.writelines(f'set({name} "{value}")\n' for name, value in variables.items())
     subprocess.run([CPACK, "--config", config, "-B", folder], cwd=BUILD, check=True, capture_output=True, timeout=120)
     made = glob.glob(os.path.join(folder, "*.msi"))
@@ -214,6 +215,10 @@ class WindowsInstallerTest(InstallerCase):
         self.assertEqual(entry.get("Publisher"), PUBLISHER)
         self.assertEqual(entry.get("InstallLocation", "").rstrip("\\"), location)
         self.assertIn("MIT License", entry.get("Comments", ""))
+        self.assertRegex(entry.get("HelpLink", ""), r"^https://")
+        # In KiB, as Apps & features reads it: the three files' sizes.
+        size = sum(os.path.getsize(os.path.join(self.program_folder(), f)) for f in os.listdir(self.program_folder()))
+        self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, f"{size} bytes installed")
 
         self.run_and_dismiss("installed")
 

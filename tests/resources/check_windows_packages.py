@@ -224,9 +224,19 @@ def check_msi(msi, platform, version, exe, signing, failures):
             failures.append(f"msi: property {name} is {properties.get(name)!r}, should be the project's page")
     # The folder the program went to, written to the registry and read back by the next install.
     key = f"Software\\plorvik developers\\{DISPLAY_NAME[platform]}"
-    written = [(r["Root"], r["Key"], r["Name"], r["Value"], r["Component_"]) for r in table(msi, "Registry")]
-    if written != [("2", key, "InstallLocation", "[INSTALLDIR]", "Program")]:
-        failures.append(f"msi: registry values {written}, should keep [INSTALLDIR] in HKLM\\{key}")
+    written = sorted((r["Root"], r["Key"], r["Name"], r["Value"], r["Component_"]) for r in table(msi, "Registry"))
+    # And the size Apps & features shows, in KiB, written once RegisterProduct has made the entry.
+    arp = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\[ProductCode]"
+    sizes = [int(w[3][1:]) for w in written if w[:3] == ("2", arp, "EstimatedSize") and w[3][1:].isdigit()]
+    expected_rows = [("2", arp, "EstimatedSize", f"#{sizes[0] if sizes else '?'}", "Program"),
+                     ("2", key, "InstallLocation", "[INSTALLDIR]", "Program")]
+    if written != sorted(expected_rows) or not 300 <= sizes[0] <= 2000:
+        failures.append(f"msi: registry values {written}, should keep [INSTALLDIR] in HKLM\\{key} and "
+                        f"the size in KiB in the Apps & features entry")
+    sequence = {r["Action"]: int(r["Sequence"]) for r in table(msi, "InstallExecuteSequence")}
+    if not sequence.get("RegisterProduct", 0) < sequence.get("WriteRegistryValues", 0) < sequence.get("InstallFinalize", 0):
+        failures.append(f"msi: WriteRegistryValues at {sequence.get('WriteRegistryValues')}, should come after "
+                        f"RegisterProduct ({sequence.get('RegisterProduct')})")
     searched = [(r["Property"], r["Signature_"]) for r in table(msi, "AppSearch")]
     locators = {r["Signature_"]: (r["Root"], r["Key"], r["Name"], r["Type"]) for r in table(msi, "RegLocator")}
     # Type 2 raw, plus 16 for the 64-bit registry.
