@@ -16,7 +16,8 @@ SetCompressor /SOLID lzma
 Name "${DISPLAY_NAME}"
 OutFile "${OUTFILE}"
 BrandingText "plorvik ${VERSION}"
-!uninstfinalize '${SIGN_UNINSTALLER}'
+; A signing that fails fails the build (= 0: the command's status must be 0).
+!uninstfinalize '${SIGN_UNINSTALLER}' = 0
 
 !define PUBLISHER "plorvik developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${UNINSTALL_ID}"
