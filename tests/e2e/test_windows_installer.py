@@ -339,6 +339,8 @@ class SetupProgramTest(InstallerCase):
                 self.assertEqual(self.uninstall_entries(other_hive), {})
                 entries = self.uninstall_entries(hive)
                 self.assertEqual(len(entries), 1, f"Apps & features entries: {entries}")
+                # The program's own registry view: a 64-bit one's entry is not under Wow6432Node.
+                self.assertTrue(next(iter(entries)).lower().startswith(UNINSTALL_KEYS[0].lower()), entries)
                 entry = next(iter(entries.values()))
                 for value, expected in (("DisplayName", name), ("DisplayVersion", VERSION), ("Publisher", PUBLISHER),
                                         ("InstallLocation", folder), ("DisplayIcon", f"{folder}\\uninstall.exe,0")):
