@@ -37,7 +37,7 @@ def event(kind, where=100, flags=0, extra=b""):
 
 
 MOVE, PRESS, RELEASE, DOUBLE, WHEEL, QUEUE, FLUSH, SIDEWAYS, QUEUE_SIDEWAYS = 1, 3, 4, 5, 6, 7, 8, 9, 10
-KEY, MENU, LEFT, THRESHOLD, RESET, MARKS, SAY, SAID, RESIZE = 11, 13, 14, 15, 16, 17, 18, 19, 0
+KEY, MENU, LEFT, THRESHOLD, RESET, MARKS, SAY, SAID, RESIZE, SET_VIEW = 11, 13, 14, 15, 16, 17, 18, 19, 0, 22
 RIGHT, SHIFT, CTRL = 4, 1, 2
 
 parabola = [(i / 4, 4 - (i / 4) ** 2 / 2) for i in range(12)]
@@ -48,7 +48,7 @@ odd = [(1, 2), (bytes([NAN]), 1), (0.5, bytes([INF])), (1, 2), (1, 2), (-1, 0), 
 def seeds():
     s = {}
     s["moves"] = header(640, 480, parabola) + b"".join(event(MOVE, w) for w in (0, 45, 100, 150, 219, 30, 60))
-    s["keys"] = header(640, 480, parabola) + b"".join(event(KEY, 50, k) for k in range(16)) + b"".join(
+    s["keys"] = header(640, 480, parabola) + b"".join(event(KEY, 50, k) for k in range(17)) + b"".join(
         event(KEY, 50, k | SHIFT | CTRL) for k in range(0, 16, 3))
     s["ctrl_keys"] = header(640, 480, parabola) + b"".join(event(KEY, 50, k | CTRL) for k in (8, 9, 10, 11, 12))
     s["pan"] = header(640, 480, parabola) + event(PRESS, 100) + b"".join(event(MOVE, w) for w in (101, 103, 125, 170)) + event(RELEASE, 170)
@@ -61,7 +61,8 @@ def seeds():
     s["wheel_odd"] = header(640, 480, parabola) + event(WHEEL, 90, 8, bytes([NAN])) + event(WHEEL, 90, 8, bytes([INF])) + event(WHEEL, 90, 8, raw(1e-300))
     s["queued"] = header(640, 480, parabola) + event(QUEUE, 90, 0xf0) + event(QUEUE, 91, 0xf0) + event(QUEUE, 92, 0xf0 | CTRL) + event(MOVE, 40) + event(FLUSH)
     s["sideways"] = header(640, 480, parabola) + event(SIDEWAYS, 90, 0xf0) + event(QUEUE_SIDEWAYS, 90, 0x20) + event(QUEUE, 90, 0xf0) + event(FLUSH)
-    s["menu"] = header(640, 480, parabola) + event(MOVE, 60) + b"".join(event(MENU, 60, k) for k in (3, 3, 4, 0, 1, 2, 5))
+    s["menu"] = header(640, 480, parabola) + event(MOVE, 60) + b"".join(event(MENU, 60, k) for k in (3, 3, 4, 0, 1, 2, 5, 6, 7))
+    s["set_view"] = header(640, 480, parabola) + event(SET_VIEW, 0, 0, raw(0.25) + raw(1.5) + raw(1) + raw(3)) + event(MOVE, 70) + event(SET_VIEW, 0, 0, bytes([NAN, 0, 1, 2])) + event(SET_VIEW, 0, 0, raw(2) + raw(2) + raw(-1e300) + raw(1e300))
     s["odd_samples"] = header(640, 480, odd) + b"".join(event(MOVE, w) for w in (0, 50, 110, 200)) + event(KEY, 0, 1) + event(WHEEL, 50, 0xf0)
     s["one_sample"] = header(500, 400, [(1, 1)]) + event(MOVE, 110) + event(KEY, 0, 0) + event(WHEEL, 110, 0xf0)
     s["no_samples"] = header(500, 400, []) + event(MOVE, 110) + event(KEY, 0, 4) + event(PRESS, 5) + event(MOVE, 90) + event(RELEASE, 90)

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
 // nice_ticks, tick_label, build_scene, the mappings, the traced curve, the marks and the
-// rasteriser, and arbitrary theme colours to make_palette; and a view of a small series
-// (awkward values, duplicates, samples in no order) gets a sequence of the user's events
-// (resizes, the pointer, both buttons, the wheel, keys, the menu, the frame job's marks).
-// Every property a painter or reader relies on is checked, and a broken one aborts with a
-// message.
+// rasteriser, and arbitrary theme colours to make_palette, and arbitrary texts to the Set
+// view dialog's reading; and a view of a small series (awkward values, duplicates, samples
+// in no order) gets a sequence of the user's events (resizes, the pointer, both buttons,
+// the wheel, keys, the menu, a view set, the frame job's marks). Every property a painter
+// or reader relies on is checked, and a broken one aborts with a message.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "plot/scene.h"
 #include "plot/ticks.h"
 #include "plot/view.h"
+#include "plot/view_ranges.h"
 
 #include "plot/fixture.h"
 
@@ -354,7 +355,7 @@ void check_events(Input& in)
         const auto button = (flags & 4) ? plot::Button::right : plot::Button::left;
         const double steps = (flags & 8) ? in.number() : (static_cast<int>(flags >> 4) - 8) / 2.0;
         std::optional<plot::Outcome> outcome;
-        switch (what % 22) {
+        switch (what % 23) {
         case 0: view.resize(decode_area(in)); break;
         case 1:
         case 2: view.pointer_moved(at); break;
@@ -367,7 +368,7 @@ void check_events(Input& in)
         case 9: view.scroll_sideways(steps, at); break;
         case 10: view.queue_sideways(steps, at); break;
         case 11:
-        case 12: outcome = view.key(static_cast<plot::Key>(flags % (static_cast<int>(plot::Key::escape) + 1)), mods); break;
+        case 12: outcome = view.key(static_cast<plot::Key>(flags % (static_cast<int>(plot::Key::l) + 1)), mods); break;
         case 13: outcome = view.menu_chosen(plot::kMenuItems[flags % std::size(plot::kMenuItems)]); break;
         case 14: view.pointer_left(); break;
         case 15: view.set_drag_threshold(in.number(), in.number()); break;
@@ -377,7 +378,10 @@ void check_events(Input& in)
             view.take_marks(view.generation() - (flags & 1), plot::mark_all(view.index(), view.scene()));
             break;
         case 18: view.take_announcement(); break;
-        case 19: view.done_announcement(static_cast<plot::Command>(flags % 6), "name.png"); break;
+        case 19:
+            view.done_announcement(static_cast<plot::Command>(flags % (static_cast<int>(plot::Command::copy_view) + 1)),
+                                   "name.png");
+            break;
         case 20:
             if (view.laid_out() && view.scene().area.width >= plot::minimum_area(measure).width &&
                 view.scene().area.height >= plot::minimum_area(measure).height) {
@@ -391,21 +395,88 @@ void check_events(Input& in)
                           l.box.bottom() - titled.area.height);
             }
             break;
+        case 22: {
+            // A view typed into the Set view dialog, taken as it reads.
+            const double x0 = in.number(), x1 = in.number(), y0 = in.number(), y1 = in.number();
+            if (const plot::ViewEntry entry = plot::read_view({plot::exact_text(x0), plot::exact_text(x1),
+                                                               plot::exact_text(y0), plot::exact_text(y1)});
+                entry.ranges)
+                view.set_view(*entry.ranges);
+            break;
+        }
         case 21:
             for (const plot::MenuItem& item : plot::kMenuItems) {
                 const char key = plot::access_key(item.label);
                 check(key != 0 && plot::menu_text(item, '&').find('&') != std::string::npos &&
-                          !plot::menu_shortcut(item).empty(),
-                      "a menu entry without its access key or shortcut");
+                          plot::menu_shortcut(item).empty() == (item.shortcut == nullptr),
+                      "a menu entry without its access key, or its shortcut not as given");
             }
             break;
         }
         if (outcome) {
-            check(static_cast<int>(outcome->command) >= 0 && static_cast<int>(outcome->command) <= 5, "unknown command");
+            check(static_cast<int>(outcome->command) >= 0 &&
+                      static_cast<int>(outcome->command) <= static_cast<int>(plot::Command::copy_view),
+                  "unknown command");
             if (outcome->command == plot::Command::open_menu) check(finite(outcome->at), "menu opens nowhere");
         }
         check_view_state(view, series, measure, checked_layout);
     }
+}
+
+// What is typed into the Set view dialog: a view it takes is shown as those very doubles
+// and copied as text that reads back to them; one it refuses says why, and one it widens
+// is taken as the fields then say.
+void check_view_entry(const plot::Series& series, Input& in)
+{
+    static constexpr char kTyped[] = "0123456789.-+eE, \tnaif";
+    plot::ViewTexts texts;
+    for (std::string& text : texts) {
+        const std::uint8_t tag = in.byte();
+        if (tag < 128) {
+            text = plot::exact_text(in.number());
+        } else {
+            for (std::uint8_t n = tag % 24; n > 0 && !in.empty(); --n) text += kTyped[in.byte() % (sizeof kTyped - 1)];
+        }
+    }
+    plot::ViewEntry entry = plot::read_view(texts);
+    if (!entry.ranges && entry.texts) {
+        check(!entry.message.empty(), "a widened view said nothing");
+        entry = plot::read_view(*entry.texts);
+        check(entry.ranges.has_value(), "the widened view's own fields were refused");
+    }
+    if (!entry.ranges) {
+        check(!entry.message.empty() && entry.field < plot::kViewFields, "a refusal said nothing");
+        return;
+    }
+    const plot::Ranges r = *entry.ranges;
+    const auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    plot::View view(series, fixture::measure);
+    view.resize({640, 430});
+    view.set_view(r);
+    const plot::Ranges shown = view.shown();
+    for (const auto& [want, got] : {std::pair{r.x.lo, shown.x.lo}, std::pair{r.x.hi, shown.x.hi},
+                                    std::pair{r.y.lo, shown.y.lo}, std::pair{r.y.hi, shown.y.hi}})
+        check(bits(want) == bits(got), "the view shown is not the view typed", want, got);
+    // "x\tlo\thi\ny\tlo\thi\n": the four numbers between the tabs and line ends.
+    const std::string copied = plot::view_ranges_text(shown);
+    check(copied.rfind("x\t", 0) == 0 && copied.back() == '\n', "the copied view is not two lines");
+    plot::ViewTexts numbers;
+    std::size_t at = 2;
+    for (std::size_t i = 0; i < plot::kViewFields; ++i) {
+        const std::size_t end = copied.find(i % 2 == 0 ? '\t' : '\n', at);
+        check(end != std::string::npos, "the copied view lacks a number");
+        numbers[i] = copied.substr(at, end - at);
+        at = end + (i == 1 ? 3 : 1);  // past "\ny\t" after x's end
+    }
+    const plot::ViewEntry again = plot::read_view(numbers);
+    check(again.ranges.has_value(), "the copied view is refused");
+    check(bits(again.ranges->x.lo) == bits(r.x.lo) && bits(again.ranges->x.hi) == bits(r.x.hi) &&
+              bits(again.ranges->y.lo) == bits(r.y.lo) && bits(again.ranges->y.hi) == bits(r.y.hi),
+          "the copied view does not read back");
 }
 
 // A longer series, with stretches in which x runs one way: the index finds them, and the
@@ -516,6 +587,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
+    check_view_entry({x, y}, in);
     // The same bytes after the first read once more as a long series, so that short inputs
     // reach it too.
     const std::size_t skip = std::min<std::size_t>(size, 1);
