@@ -324,48 +324,45 @@ Beside write_beside(const std::string& path, int old, const struct stat& st, con
     return outcome;
 }
 
-// What overwrite() tells beyond an errno: the old bytes could not be put back either.
-constexpr int kNotPutBack = 255;
+// What overwrite() tells beyond an errno: the old bytes could not be put back either, with
+// or without a copy of them beside the file.
+constexpr int kNotPutBack = 254;
+constexpr int kNotPutBackButKept = 255;
 
-// Writes `bytes` over the file open as `fd` from its start and cuts it to their length,
-// then syncs; where that fails, writes `old` back. The copy named `backup`, if any, goes
-// once the file holds either in full. Gives 0, the errno of the failure with the old bytes
-// back, or kNotPutBack. Safe in a forked child.
-int overwrite(int fd, const std::string& bytes, const std::string& old, const char* backup)
+// Keeps a copy of `old`, the file's bytes, as `backup` (when not null, and only where no
+// file of that name is there yet), then writes `bytes` over the file open as `fd` from its
+// start, cuts it to their length and syncs; where that fails, writes `old` back. The copy
+// goes once the file holds either in full. Gives 0, the errno of the failure with the old
+// bytes back, or kNotPutBack(ButKept). Safe in a forked child: no allocation, no lock.
+int overwrite(int fd, const std::string& bytes, const std::string& old, const char* backup, int folder)
 {
+    bool kept = false;
+    if (backup != nullptr) {
+        const int copy = ::open(backup, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (copy >= 0) {
+            kept = write_at(copy, old.data(), old.size(), 0) == 0 && ::fsync(copy) == 0;
+            ::close(copy);
+            if (!kept) ::unlink(backup);
+            if (kept && folder >= 0) ::fsync(folder);
+        }
+    }
     int error = write_at(fd, bytes.data(), bytes.size(), 0);
     if (error == 0 && bytes.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (error != 0 &&
         (write_at(fd, old.data(), old.size(), 0) != 0 || ::ftruncate(fd, static_cast<off_t>(old.size())) != 0 || ::fsync(fd) != 0))
-        return kNotPutBack;
-    if (backup != nullptr) ::unlink(backup);
+        return kept ? kNotPutBackButKept : kNotPutBack;
+    if (kept) ::unlink(backup);
+    if (kept && folder >= 0) ::fsync(folder);
     return error;
-}
-
-// A copy of `old`, the file's bytes, beside `path` as "name~", made only where no such file
-// is there yet; its name, or empty where none could be made.
-std::string keep_backup(const std::string& path, const std::string& old)
-{
-    const std::string backup = path + "~";
-    const int fd = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return {};
-    const bool ok = write_at(fd, old.data(), old.size(), 0) == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (ok) {
-        sync_folder(backup);
-        return backup;
-    }
-    ::unlink(backup.c_str());
-    return {};
 }
 
 // Writes `bytes` over the file `path` (described by `st`) where it is, so that every name
 // of it, its owner, permissions and attributes stay. Room for the new bytes is reserved
 // first, so that a full disk leaves the file untouched; the old bytes are kept in memory
 // and, where the folder allows, as "name~" beside it until the new ones are on the disk.
-// The writing itself is done by a child process, which goes on to the end if we are
-// killed, so that the file is never left half-written.
+// The copy and the writing are done by a child process, which goes on to the end if we
+// are killed, so that the file is never left half-written and no copy is left behind.
 bool write_in_place(const std::string& path, const struct stat& st, const std::string& bytes, std::string& why)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -386,28 +383,31 @@ bool write_in_place(const std::string& path, const struct stat& st, const std::s
                reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS) {
         why = error_text(reserved);
     } else {
-        const std::string backup = keep_backup(path, old);
-        const char* const kept = backup.empty() ? nullptr : backup.c_str();
+        // A name too long for the "~" gets no copy.
+        const std::string backup = path + "~";
+        const bool fits = display_name(path).size() < NAME_MAX;
+        const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         int outcome;
         const pid_t child = ::fork();
-        if (child == 0) ::_exit(overwrite(fd, bytes, old, kept));
+        if (child == 0) ::_exit(overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder));
         if (child > 0) {
             int status = 0;
             while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
             }
             outcome = WIFEXITED(status) ? WEXITSTATUS(status) : kNotPutBack;
         } else {
-            outcome = overwrite(fd, bytes, old, kept);
+            outcome = overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder);
         }
+        if (folder >= 0) ::close(folder);
         ok = outcome == 0;
         if (outcome == kNotPutBack) {
-            why = backup.empty() ? plot::tr("it was left part-written and its old contents could not be put back")
-                                 : plot::fill(plot::tr("it was left part-written; its old contents are kept in \u201c{backup}\u201d"),
-                                              {{"backup", display_name(backup)}});
+            why = plot::tr("it was left part-written and its old contents could not be put back");
+        } else if (outcome == kNotPutBackButKept) {
+            why = plot::fill(plot::tr("it was left part-written; its old contents are kept in \u201c{backup}\u201d"),
+                             {{"backup", display_name(backup)}});
         } else if (!ok) {
             why = error_text(outcome);
         }
-        if (kept != nullptr) sync_folder(path);
     }
     ::close(fd);
     return ok;

@@ -219,8 +219,8 @@ class KeepingTest(Session):
             ["private.png", "theirs.png", "linked.png", "other name.png", "target.png", "link.png", "dangling.png",
              "made through a link.png", longest]), "a temporary file was left")
 
-    def old_and_linked(self, folder, old):
-        path, other = os.path.join(folder, "graph.png"), os.path.join(folder, "other name.png")
+    def old_and_linked(self, folder, old, name="graph.png"):
+        path, other = os.path.join(folder, name), os.path.join(folder, "other name.png")
         with open(path, "wb") as f:
             f.write(old)
         os.link(path, other)
@@ -244,12 +244,10 @@ class KeepingTest(Session):
                         f"{len(content)} bytes: {content[:16]!r}...{content[-16:]!r}")
         return content
 
-    def test_a_full_disk_or_a_kill_leaves_both_names_of_a_hard_link_the_old_or_the_new_file(self):
-        """A picture larger than the old file: on a full disk there is no room for it; a kill
-        comes at moments from the answer on. Old bytes of 8 kB, as GIO's in-place write left
-        a PNG cut at 8192 bytes."""
+    def test_a_full_disk_leaves_both_names_of_a_hard_link_the_old_file(self):
+        """A picture larger than the old file's 8 kB, with no room for it: a writer in place
+        that truncates first leaves a PNG cut at 8192 bytes."""
         old = bytes(range(256)) * 32
-        # -- a full disk: the message, and the old bytes in both names --
         folder = tmpfs(self, "1M")
         path, other = self.old_and_linked(folder, old)
         fill(folder)
@@ -265,28 +263,42 @@ class KeepingTest(Session):
         self.x.key(window, "Escape")
         self.assertEqual(finish(proc), (0, ""))
 
-        # -- SIGKILL from the answer on --
-        for delay in [0, 0.002, 0.01, 0.03, 0.1, 0.3]:
-            with self.subTest(kill_after=delay):
+    def test_a_kill_during_a_save_leaves_both_names_of_a_hard_link_the_old_or_the_new_file(self):
+        """SIGKILL the moment the file first changes (a writer that truncates first is caught
+        with the file empty), and at moments from the answer to the question on. An SVG of
+        a million samples in no order, so that the write takes a while."""
+        old = bytes(range(256)) * 32
+        for moment in ["first change", 0, 0.01, 0.05, 0.2]:
+            with self.subTest(kill=moment):
                 folder = tempfile.mkdtemp(dir=self.dir)
-                path, other = self.old_and_linked(folder, old)
-                proc, window = self.launch([PLORVIK])
-                self.fill_save_dialog(window, path)
+                path_svg, other = self.old_and_linked(folder, old, "graph.svg")
+                proc, window = self.launch([EXTREME_POPUP, "a million points, shuffled"])
+                self.fill_save_dialog(window, path_svg)
                 question = self.x.find_window(MESSAGE_TITLE, timeout=10)
+                before = os.stat(path_svg)
                 self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Return"])
-                time.sleep(delay)
+                if moment == "first change":
+                    def changed():
+                        now = os.stat(path_svg)
+                        return (now.st_size, now.st_mtime_ns) != (before.st_size, before.st_mtime_ns)
+                    wait_for(changed, 60, "the file never changed", interval=0)
+                else:
+                    time.sleep(moment)
                 proc.kill()
                 finish(proc)
                 # The writer the save forked finishes what it began.
-                time.sleep(1)
-                content = self.assert_old_or_new(path, other, old)
+                time.sleep(2)
+                self.assertEqual(os.stat(path_svg).st_ino, os.stat(other).st_ino, "the hard link was split")
+                with open(path_svg, "rb") as f:
+                    content = f.read()
+                self.assertTrue(content == old or content.rstrip().endswith(b"</svg>"),
+                                f"{len(content)} bytes: ...{content[-16:]!r}")
                 # A copy of the old bytes is left only where the kill came before the write.
                 names = sorted(os.listdir(folder))
-                self.assertIn(names, [["graph.png", "other name.png"], ["graph.png", "graph.png~", "other name.png"]])
-                if "graph.png~" in names:
-                    with open(os.path.join(folder, "graph.png~"), "rb") as f:
+                self.assertIn(names, [["graph.svg", "other name.png"], ["graph.svg", "graph.svg~", "other name.png"]])
+                if "graph.svg~" in names:
+                    with open(os.path.join(folder, "graph.svg~"), "rb") as f:
                         self.assertEqual(f.read(), old)
-                    self.assertEqual(content, old)
 
     def test_a_replace_keeps_the_acl_the_extended_attributes_and_the_mode(self):
         """Through a rename (one name) and in place (a hard link): getfacl and getfattr read
