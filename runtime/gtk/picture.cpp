@@ -97,7 +97,7 @@ bool paint_into(const Picture& picture, plot::FileType type, Sink& sink, std::st
 }
 
 // SIGINT, SIGTERM and SIGHUP are held off while a file is written and come after it: a
-// signal would end the process with GIO's temporary file left beside the old one. A signal
+// signal would end the process with our temporary file left beside the old one. A signal
 // ignored stays ignored; one that came is raised again once the old handling is back.
 volatile std::sig_atomic_t g_held_signal = 0;
 
