@@ -25,8 +25,10 @@
 #include "plot/table.h"
 #include "plot/text.h"
 #include "plot/view.h"
-#include "system_colours.h"
+#include "plot/view_ranges.h"
 #include "room.h"
+#include "system_colours.h"
+#include "view_dialog.h"
 
 namespace backend {
 
@@ -101,6 +103,7 @@ std::optional<plot::Key> key_of(guint keyval)
     case GDK_KEY_0: case GDK_KEY_KP_0: return Key::zero;
     case GDK_KEY_c: return Key::c;
     case GDK_KEY_s: return Key::s;
+    case GDK_KEY_l: return Key::l;
     case GDK_KEY_F10: return Key::f10;
     case GDK_KEY_Menu: return Key::menu;
     case GDK_KEY_Escape: return Key::escape;
@@ -481,6 +484,25 @@ void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trig
             say(view.done_announcement(outcome.command, *saved));
         break;
     case plot::Command::open_menu: open_context_menu(menu, area, trigger, outcome.at); break;
+    case plot::Command::set_view:
+        if (const auto ranges = ask_view(GTK_WINDOW(gtk_widget_get_toplevel(area)), view.shown()))
+            apply(view.set_view(*ranges));
+        break;
+    case plot::Command::copy_view: {
+        // In place of a data copy under way, which would otherwise land on top of it.
+        stop_copy();
+        const char* why = copy_to_clipboard(area, plot::view_ranges_text(view.shown()), nullptr)
+                              ? nullptr
+                              : plot::tr_mark("the clipboard could not be had");
+        if (why != nullptr) report(std::string("cannot copy the view ranges: ") + why);
+        const std::string notice = why != nullptr ? plot::view_copy_failure(why) : std::string();
+        if (notice != copy_notice) {
+            copy_notice = notice;
+            drop_picture();
+            gtk_widget_queue_draw(area);
+        }
+        break;
+    }
     }
 }
 
@@ -501,7 +523,7 @@ void GraphControl::State::start_copy(GdkPixbuf* image)
                 g_free(room);
             }
         } catch (const std::bad_alloc&) {
-            copy_text = {};
+            plot::release(copy_text);
             copy_failed = plot::tr_mark("out of memory");
         }
         copy_source = g_idle_add_full(G_PRIORITY_DEFAULT, on_copy_done, this, nullptr);
@@ -526,7 +548,7 @@ void GraphControl::State::end_copy()
     if (why.empty() && copy_text.made && !copy_to_clipboard(area, std::move(copy_text.text), copy_image))
         why = plot::tr_mark("the clipboard could not be had");
     const bool copied = why.empty() && copy_text.made;
-    copy_text = {};
+    plot::release(copy_text);
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;
     if (copied) say(view.done_announcement(plot::Command::copy_data));
@@ -544,7 +566,7 @@ void GraphControl::State::stop_copy()
     if (copier.joinable()) copier.join();
     if (copy_source != 0) g_source_remove(copy_source);
     copy_source = 0;
-    copy_text = {};
+    plot::release(copy_text);
     copy_failed.clear();
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;

@@ -541,6 +541,32 @@ TEST(ViewKeys, CtrlPlusAndMinusZoomAboutTheChosenSampleOrTheMiddle)
     EXPECT_NEAR(middle.shown().y.lo / 2 + middle.shown().y.hi / 2, -5, 0.1);
 }
 
+// The pointer just off the plot's left edge, inside its slack, reads a sample; Ctrl+plus
+// zooms about it, and the new labels may widen and move the edge from under the pointer,
+// which then reads nothing: the zoom still keeps the sample it was about in view (found by
+// the fuzz target: this read the chosen sample after the new layout had cleared it).
+TEST(ViewKeys, CtrlPlusKeepsItsSampleWhenTheNewLayoutLeavesThePointerOffThePlot)
+{
+    const Data d = parabola();
+    for (const Key key : {Key::plus, Key::minus}) {
+        View v(d.series(), measure);
+        v.resize(kArea);
+        bool cleared = false;
+        for (int k = 0; k < 40; ++k) {
+            const plot::Rect& p = v.scene().plot;
+            v.pointer_moved({p.x - plot::style::kPickSlack + 0.25, p.y + p.height * 0.3});
+            const std::optional<std::size_t> was = v.chosen();
+            if (!was || !v.ring()) continue;
+            v.key(key, kCtrl);
+            cleared |= !v.chosen();
+            const plot::Ranges r = v.shown();
+            ASSERT_TRUE(d.x[*was] >= r.x.lo && d.x[*was] <= r.x.hi && d.y[*was] >= r.y.lo && d.y[*was] <= r.y.hi)
+                << "sample " << *was << " left the view at press " << k + 1;
+        }
+        EXPECT_TRUE(cleared) << "no layout moved the plot's edge from under the pointer";
+    }
+}
+
 TEST(ViewKeys, SteppingMovesTheViewAlong)
 {
     const Data d = parabola();
@@ -580,6 +606,7 @@ TEST(ViewKeys, CommandsAndKeysThatAreNotTheGraphs)
         {Key::c, kCtrl, true, Command::copy_data},
         {Key::c, {.shift = true, .ctrl = true}, true, Command::copy_image},
         {Key::s, kCtrl, true, Command::save},
+        {Key::l, kCtrl, true, Command::set_view},
         {Key::menu, kNone, true, Command::open_menu},
         {Key::f10, kShift, true, Command::open_menu},
         {Key::f10, kNone, false, Command::none},
@@ -604,6 +631,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
     const Data d = parabola();
     for (const plot::MenuItem& item : plot::kMenuItems) {
         SCOPED_TRACE(item.label);
+        if (!item.has_shortcut()) continue;
         std::string shortcut = item.shortcut;
         Modifiers mods;
         for (const auto& [prefix, flag] : {std::pair{"Ctrl+", &mods.ctrl}, std::pair{"Shift+", &mods.shift}})
@@ -612,7 +640,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
                 shortcut.erase(at, std::string(prefix).size());
             }
         const std::map<std::string, Key> keys{{"C", Key::c}, {"S", Key::s}, {"0", Key::zero}, {"+", Key::plus},
-                                              {"-", Key::minus}};
+                                              {"-", Key::minus}, {"L", Key::l}};
         ASSERT_EQ(keys.count(shortcut), 1u) << item.shortcut;
         View by_key(d.series(), measure), by_menu(d.series(), measure);
         for (View* v : {&by_key, &by_menu}) {
@@ -1197,9 +1225,15 @@ TEST(ViewMenu, EntriesHaveAccessKeysSeparatorsAndDoWhatTheirShortcutsDo)
             v->resize(kArea);
             v->wheel(2, plot_centre(*v), kNone);
         }
-        const plot::Outcome m = by_menu.menu_chosen(item), k = by_keys.key(item.key, item.mods);
+        const plot::Outcome m = by_menu.menu_chosen(item);
         // Whole graph is the view's own; its command is for a back end that runs it itself.
         EXPECT_EQ(m.command, item.command == Command::reset_view ? Command::none : item.command);
+        // An entry without a shortcut is its command alone.
+        if (!item.has_shortcut()) {
+            EXPECT_TRUE(by_menu.shown() == by_keys.shown());
+            continue;
+        }
+        const plot::Outcome k = by_keys.key(item.key, item.mods);
         EXPECT_EQ(m.command, k.command);
         EXPECT_TRUE(by_menu.shown() == by_keys.shown());
     }
