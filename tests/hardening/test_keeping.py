@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import graph_image  # noqa: E402
+from clipboard_manager import request  # noqa: E402
 from xsession import XSession, finish, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
@@ -31,6 +32,21 @@ COPY_LIMIT_KB = 700_000
 def clipboard(x, target="TARGETS"):
     return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=x.env,
                           capture_output=True, timeout=120).stdout
+
+
+def reply_types(x, targets):
+    """The type each of `targets` of the clipboard is answered with, by name, as a pasting
+    program reads it from the property it asked for (None for a refusal)."""
+    from Xlib import display
+    d = display.Display(x.display)
+    try:
+        screen = d.screen()
+        window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
+        into = d.intern_atom("PLORVIK_TEST_PASTE")
+        answers = {t: request(d, window, d.intern_atom("CLIPBOARD"), d.intern_atom(t), into) for t in targets}
+        return {t: p and d.get_atom_name(p.property_type) for t, p in answers.items()}
+    finally:
+        d.close()
 
 
 class Session(unittest.TestCase):
@@ -117,6 +133,12 @@ class KeepingTest(Session):
         for target in sorted(offered - {"image/png"}):
             self.assertEqual(clipboard(self.x, target), utf8, target)
         self.assertTrue(clipboard(self.x, "image/png").startswith(b"\x89PNG"))
+        # Each answered as the type asked for; TEXT leaves the type to the owner, and ASCII
+        # is a STRING. A paste that checks the type drops any other.
+        self.assertEqual(reply_types(self.x, sorted(offered)),
+                         {"UTF8_STRING": "UTF8_STRING", "text/plain;charset=utf-8": "text/plain;charset=utf-8",
+                          "text/plain": "text/plain", "STRING": "STRING", "COMPOUND_TEXT": "COMPOUND_TEXT",
+                          "TEXT": "STRING", "image/png": "image/png"})
         self.x.key(window, "Escape")
         self.assertEqual(finish(proc), (0, ""))
 
