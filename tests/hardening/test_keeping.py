@@ -255,6 +255,39 @@ class KeepingTest(Session):
                     content = f.read()
                 self.assertTrue(content == "old" or content.rstrip().endswith("</svg>"), content[-40:])
 
+    def test_one_sigterm_during_a_save_ends_the_program_once_the_file_is_in_place(self):
+        """A single SIGTERM while the file is written: held, the save goes on to its end and
+        the signal ends the program then, as it would have at once. strace stretches each
+        fsync to 0.3 s, so that the signal surely comes while GIO's temporary file is
+        there; a signal the save lost would leave the pop-up up."""
+        folder = tempfile.mkdtemp(dir=self.dir)
+        path = os.path.join(folder, "old.svg")
+        with open(path, "w") as f:
+            f.write("old")
+        proc, window = self.launch([EXTREME_POPUP, "a million points, shuffled"])
+        tracer = subprocess.Popen(["strace", "-p", str(proc.pid), "-o", "/dev/null", "-e", "trace=fsync",
+                                   "-e", "inject=fsync:delay_enter=300000"], stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (tracer.poll() is None and (tracer.kill(), tracer.wait()), tracer.stderr.close()))
+        self.assertIn("attached", tracer.stderr.readline())
+        self.fill_save_dialog(window, path)
+        question = self.x.find_window(MESSAGE_TITLE, timeout=10)
+        self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Return"])
+        temporary = lambda: [n for n in os.listdir(folder) if n != "old.svg"]  # noqa: E731
+        wait_for(temporary, 60, "no temporary file was written", interval=0.005)
+        proc.send_signal(signal.SIGTERM)
+        wait_for(lambda: not temporary() or proc.poll() is not None, 10, "the save did not end", interval=0.005)
+        saved = time.monotonic()
+        try:
+            proc.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            self.fail("the program went on for a second after the save: the SIGTERM held during it was lost")
+        finish(proc)
+        self.assertEqual((proc.returncode, os.listdir(folder)), (-signal.SIGTERM, ["old.svg"]))
+        self.assertLess(time.monotonic() - saved, 1)
+        with open(path) as f:
+            content = f.read()
+        self.assertTrue(content.startswith("<?xml") and content.rstrip().endswith("</svg>"), content[-40:])
+
     def test_a_cancelled_or_failed_save_adds_no_recent_file(self):
         recent = os.path.join(self.x.home, ".local/share/recently-used.xbel")
         os.makedirs(os.path.dirname(recent))
