@@ -10,6 +10,7 @@
 #include "layer.h"
 #include "readout.h"
 #include "style.h"
+#include "view_ranges.h"
 
 namespace plot {
 namespace {
@@ -29,15 +30,7 @@ Range sane(Range r, Range fallback)
     r.lo = std::clamp(r.lo, -DBL_MAX, DBL_MAX);
     r.hi = std::clamp(r.hi, -DBL_MAX, DBL_MAX);
     if (r.hi < r.lo) std::swap(r.lo, r.hi);
-    const double narrowest = narrowest_width(r);
-    if (r.hi / 2 - r.lo / 2 < narrowest / 2) {
-        const double centre = r.lo / 2 + r.hi / 2;
-        r.lo = centre - narrowest / 2;
-        r.hi = centre + narrowest / 2;
-        if (r.hi > DBL_MAX) r = {DBL_MAX - narrowest, DBL_MAX};
-        if (r.lo < -DBL_MAX) r = {-DBL_MAX, -DBL_MAX + narrowest};
-    }
-    return r;
+    return at_least_narrowest(r);
 }
 
 // `r` moved by `d`, stopping at the ends of the finite doubles so that its width holds.
@@ -97,6 +90,7 @@ Changes View::lay_out()
     marks_.reset();
     scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
     ++generation_;
+    away_ = data_away(index_, scene_);
     if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
     // The sample under a still pointer may be another one now.
     Changes c{.readout = false, .overlay = true, .view = true};
@@ -124,7 +118,7 @@ std::string menu_text(const MenuItem& item, char mark)
 
 std::string menu_shortcut(const MenuItem& item)
 {
-    return tr(item.shortcut);
+    return item.has_shortcut() ? tr(item.shortcut) : std::string();
 }
 
 char access_key(std::string_view label)
@@ -152,9 +146,12 @@ bool View::under_wheel(Point at) const
     return at.x >= m && at.x <= area_.width - m && at.y >= m && at.y <= area_.height - m;
 }
 
-void View::set_drag_threshold(double pixels)
+void View::set_drag_threshold(double across, double down)
 {
-    if (std::isfinite(pixels) && pixels >= 1) drag_threshold_ = pixels;
+    // A system that says 0 (or a back end that scaled 1 device pixel down) would make every
+    // press a drag at its first move event, which is what the threshold is there to stop.
+    if (std::isfinite(across)) drag_threshold_.width = std::max(1.0, across);
+    if (std::isfinite(down)) drag_threshold_.height = std::max(1.0, down);
 }
 
 Changes View::resize(Size area)
@@ -183,6 +180,19 @@ Changes View::reset()
 {
     if (!shown_) return {};
     shown_.reset();
+    return lay_out();
+}
+
+// Unlike show(), to which 0 and -0 are the same view, the view becomes the very doubles typed.
+Changes View::set_view(Ranges ranges)
+{
+    const Ranges now = shown();
+    ranges = {sane(ranges.x, now.x), sane(ranges.y, now.y)};
+    const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    if (same(ranges.x.lo, now.x.lo) && same(ranges.x.hi, now.x.hi) && same(ranges.y.lo, now.y.lo) &&
+        same(ranges.y.hi, now.y.hi))
+        return {};
+    shown_ = ranges;
     return lay_out();
 }
 
@@ -216,13 +226,19 @@ Changes View::pointer_moved(Point at)
     // pointer at rest) has not moved: it does not take over from the keyboard.
     const bool moved = !left_at_ || left_at_->x != at.x || left_at_->y != at.y;
     left_at_.reset();
+    // The first place heard of is where the pointer rests as the window opens.
+    if (!resting_) resting_ = at;
+    else if (resting_->x != at.x || resting_->y != at.y) user_moved_ = true;
     pointer_ = at;
     if (!laid_out()) return {};
     Changes c;
     if (drag_ != Drag::none) {
         drag_to_ = at;
-        if (std::hypot(at.x - drag_from_.x, at.y - drag_from_.y) >= drag_threshold_) drag_moved_ = true;
-        if (drag_ == Drag::pan) {
+        // As the systems judge a drag: by how far the pointer went along either axis.
+        if (std::abs(at.x - drag_from_.x) >= drag_threshold_.width ||
+            std::abs(at.y - drag_from_.y) >= drag_threshold_.height)
+            drag_moved_ = true;
+        if (drag_ == Drag::pan && drag_moved_) {
             // Relative to where the drag began, so that many small moves add no error.
             const Rect& p = scene_.plot;
             const double fx = -(at.x - drag_from_.x) / p.width;
@@ -251,6 +267,7 @@ Outcome View::pointer_pressed(Button button, Point at, Modifiers mods)
 {
     Outcome o{.changed = flush_wheel(), .handled = true};
     pointer_ = at;
+    user_moved_ = true;
     if (!laid_out()) return o;
     // A left press starts a pan or, with Shift, a zoom rectangle, in the plot only; a right
     // press may become a rectangle or, released where it was, the menu.
@@ -277,8 +294,8 @@ Outcome View::pointer_released(Button button, Point at)
         const Rect r = rect_between(drag_from_, drag_to_, scene_.plot);
         // An axis the rectangle hardly spans keeps its range: a flat rectangle zooms x alone.
         Ranges to = shown();
-        if (r.width >= drag_threshold_) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
-        if (r.height >= drag_threshold_)
+        if (r.width >= drag_threshold_.width) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
+        if (r.height >= drag_threshold_.height)
             to.y = {scene_.y_map.pixel_to_data(r.bottom()), scene_.y_map.pixel_to_data(r.y)};
         o.changed |= show(to);
     } else if (!drag_moved_ && button == Button::right) {
@@ -307,9 +324,49 @@ Changes View::wheel(double steps, Point at, Modifiers mods)
     // Shift zooms x alone and Ctrl y alone, about the data under the pointer, or at the
     // plot's edge nearest to it.
     const Rect& p = scene_.plot;
+    // A zoom that starts on a sample's marker is about the sample itself, which stays where
+    // it is: the pointer's few pixels off it would grow with every notch until the sample
+    // had left the view. The notches that follow, with the pointer still and the view as
+    // the last left it, go on about that sample, though new labels may have moved the
+    // plot's edge, and the sample with it, away from under the pointer.
+    const bool going_on = wheel_about_ && wheel_generation_ == generation_ && wheel_about_at_.x == at.x &&
+                          wheel_about_at_.y == at.y;
+    if (!going_on) {
+        wheel_about_ = on_marker(at);
+        wheel_about_at_ = at;
+    }
+    if (wheel_about_) {
+        const std::size_t on = *wheel_about_;
+        Changes c = zoom_about(series_.x[on], series_.y[on], factor, !mods.ctrl, !mods.shift, true);
+        c |= keep_in_view(on);
+        wheel_generation_ = generation_;
+        return c;
+    }
     const Point to{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())};
     return zoom_about(scene_.x_map.pixel_to_data(to.x), scene_.y_map.pixel_to_data(to.y), factor, !mods.ctrl,
                       !mods.shift, true);
+}
+
+std::optional<std::size_t> View::on_marker(Point at) const
+{
+    if (!marks_) return std::nullopt;
+    const auto m = marks_->nearest(at);
+    if (!m) return std::nullopt;
+    const double dx = scene_.x_map.data_to_pixel(series_.x[*m]) - at.x;
+    const double dy = scene_.y_map.data_to_pixel(series_.y[*m]) - at.y;
+    // Within the ring the view draws round a sample read.
+    if (!(std::hypot(dx, dy) <= style::kHighlightRadius)) return std::nullopt;
+    return m;
+}
+
+Changes View::keep_in_view(std::size_t sample)
+{
+    // Rounding may still leave the sample a hair outside after a zoom about it: a pixel in.
+    const double x = series_.x[sample], y = series_.y[sample];
+    const Ranges now = shown();
+    if (x >= now.x.lo && x <= now.x.hi && y >= now.y.lo && y <= now.y.hi) return {};
+    return show({following(now.x, x, 1 / std::max(1.0, scene_.plot.width)),
+                 following(now.y, y, 1 / std::max(1.0, scene_.plot.height))});
 }
 
 Changes View::scroll_sideways(double steps, Point at)
@@ -348,25 +405,30 @@ Changes View::flush_wheel()
 Changes View::zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside)
 {
     const Point at{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
-    Ranges r = shown();
+    const Ranges was = shown();
+    Ranges r = was;
     if (zoom_x) r.x = zoomed(r.x, x, factor);
     if (zoom_y) r.y = zoomed(r.y, y, factor);
     Changes c = show(r);
-    keep_at(x, y, at, inside, c);
+    // An axis that is not zoomed, or is at its narrowest already, keeps its range to the
+    // bit, even where the other axis' new labels move the plot's edges: at the narrowest a
+    // unit in the last place is several pixels, and holding (x, y) to a fraction of a
+    // pixel would move the view by that much at every press.
+    keep_at(x, y, at, inside, c, !(r.x == was.x), !(r.y == was.y));
     return c;
 }
 
-void View::keep_at(double x, double y, Point at, bool inside, Changes& c)
+void View::keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x, bool along_y)
 {
     // New tick labels may be wider or narrower and move the plot's edges: shift the view
     // until (x, y) is back at `at` on screen, as the user expects of a zoom about a point
     // or of data held by a drag. With `inside`, (x, y) stays in view: where the plot's
-    // edge has moved past `at`, it goes to the edge instead.
+    // edge has moved past `at`, it goes to the edge instead. Only the axes named move.
     for (int pass = 0; pass < 3 && c.view; ++pass) {
         const Rect& p = scene_.plot;
         const Point to = inside ? Point{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())} : at;
-        const double dx = scene_.x_map.data_to_pixel(x) - to.x;
-        const double dy = scene_.y_map.data_to_pixel(y) - to.y;
+        const double dx = along_x ? scene_.x_map.data_to_pixel(x) - to.x : 0;
+        const double dy = along_y ? scene_.y_map.data_to_pixel(y) - to.y : 0;
         if (!(std::abs(dx) >= 1e-3 || std::abs(dy) >= 1e-3)) break;
         const Ranges now = shown();
         c |= show({shifted(now.x, (now.x.hi / 2 - now.x.lo / 2) * 2 * (dx / p.width)),
@@ -424,6 +486,7 @@ Changes View::step(Key key)
 Outcome View::key(Key key, Modifiers mods)
 {
     const Changes wheeled = flush_wheel();
+    user_moved_ = true;
     Outcome o = key_now(key, mods);
     o.changed |= wheeled;
     return o;
@@ -431,6 +494,7 @@ Outcome View::key(Key key, Modifiers mods)
 
 Outcome View::menu_chosen(const MenuItem& item)
 {
+    if (!item.has_shortcut()) return {.changed = flush_wheel(), .handled = true, .command = item.command};
     return key(item.key, item.mods);
 }
 
@@ -472,17 +536,12 @@ Outcome View::key_now(Key key, Modifiers mods)
                 y = series_.y[*chosen_];
             }
             o.changed = zoom_about(x, y, key == Key::plus ? kZoomPerStep : 1 / kZoomPerStep, true, true, true);
-            // Rounding may still leave the sample being read a hair outside: a pixel in.
-            if (about_chosen && !ring()) {
-                const Ranges now = shown();
-                const std::size_t i = *chosen_;
-                o.changed |= show({following(now.x, series_.x[i], 1 / std::max(1.0, scene_.plot.width)),
-                                   following(now.y, series_.y[i], 1 / std::max(1.0, scene_.plot.height))});
-            }
+            if (about_chosen) o.changed |= keep_in_view(*chosen_);
             return o;
         }
         case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;
         case Key::s: o.command = Command::save; return o;
+        case Key::l: o.command = Command::set_view; return o;
         default: o.handled = false; return o;
         }
     }
@@ -531,6 +590,12 @@ std::optional<Rect> View::rubber_band() const
     return rect_between(drag_from_, drag_to_, scene_.plot);
 }
 
+std::optional<Label> View::away_hint() const
+{
+    if (!away_) return std::nullopt;
+    return plot_notice(scene_, away_text(), measure_);
+}
+
 std::string View::readout() const
 {
     if (chosen_) return readout_text(series_, *chosen_);
@@ -546,7 +611,21 @@ std::string View::take_announcement()
     std::string text = readout_text(series_, *chosen_);
     if (text == announced_) return {};
     announced_ = text;
+    // Under a pointer at rest since the window opened: shown, and left as though said.
+    if (!user_moved_) return {};
     return text;
+}
+
+std::string View::done_announcement(Command command, std::string_view file_name)
+{
+    // The readout said next is news again: this came between.
+    announced_.clear();
+    switch (command) {
+    case Command::copy_data: return tr("Data copied");
+    case Command::copy_image: return tr("Image copied");
+    case Command::save: return fill(tr("Saved {file}"), {{"file", file_name}});
+    default: return {};
+    }
 }
 
 std::string View::description() const
@@ -554,11 +633,13 @@ std::string View::description() const
     std::string text = describe(index_);
     if (full_view() || !laid_out()) return text;
     const Ranges r = shown();
+    // The view's ends as a person reads them off the axes, not to the last bit.
+    const double x_width = r.x.hi / 2 - r.x.lo / 2, y_width = r.y.hi / 2 - r.y.lo / 2;
     return text + fill(tr("; showing x from {x_lo} to {x_hi} and y from {y_lo} to {y_hi}"),
-                       {{"x_lo", exact_text(r.x.lo)},
-                        {"x_hi", exact_text(r.x.hi)},
-                        {"y_lo", exact_text(r.y.lo)},
-                        {"y_hi", exact_text(r.y.hi)}});
+                       {{"x_lo", view_end_text(r.x.lo, x_width * 2)},
+                        {"x_hi", view_end_text(r.x.hi, x_width * 2)},
+                        {"y_lo", view_end_text(r.y.lo, y_width * 2)},
+                        {"y_hi", view_end_text(r.y.hi, y_width * 2)}});
 }
 
 }  // namespace plot

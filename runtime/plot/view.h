@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "away.h"
 #include "geometry.h"
 #include "marks.h"
 #include "scene.h"
@@ -28,8 +29,8 @@ inline constexpr const char* kViewHint =
 
 // One notch of the wheel (or one Ctrl+plus) zooms by this factor, as in other desktop programs.
 inline constexpr double kZoomPerStep = 1.25;
-// A press that moves less than this many pixels before its release is a click, not a drag,
-// unless the back end gives the system's own (View::set_drag_threshold).
+// A press is a click, not a drag, until the pointer has moved this many pixels from it
+// along x or along y, unless the back end gives the system's own (View::set_drag_threshold).
 inline constexpr double kDragThreshold = 3;
 
 enum class Button { left, right };
@@ -37,7 +38,7 @@ enum class Button { left, right };
 // Keys in the core's own names; a back end maps its key codes (and the keypad's) to these.
 // Escape is the graph's only while a drag is in progress, which it cancels; otherwise it
 // goes on to the dialog, which it closes.
-enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape };
+enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, l };
 
 struct Modifiers {
     bool shift = false;
@@ -45,19 +46,24 @@ struct Modifiers {
 };
 
 // What a back end must do for the user, beyond repainting.
-enum class Command { none, copy_data, copy_image, save, reset_view, open_menu };
+// set_view: the Set view dialog (view_ranges.h), whose OK gives View::set_view its ranges;
+// copy_view: view_ranges_text(shown()) on the clipboard as text.
+enum class Command { none, copy_data, copy_image, save, reset_view, open_menu, set_view, copy_view };
 
 // The context menu, in order, as desktop menus are: an access key in every label, the
 // shortcut beside it, separators between groups. Choosing an entry is pressing its
-// shortcut (View::menu_chosen), so the two never differ. Labels and shortcuts are English,
-// translated as they are shown (menu_text, menu_shortcut).
+// shortcut (View::menu_chosen), so the two never differ; an entry without a shortcut asks
+// for its command alone. Labels and shortcuts are English, translated as they are shown
+// (menu_text, menu_shortcut).
 struct MenuItem {
     Command command;         // what the shortcut asks of the back end; none: the view's own
     const char* label;       // '_' before the access key; "__" is an underscore
-    const char* shortcut;    // as shown in English, "Ctrl+Shift+C"
-    Key key;                 // the shortcut
+    const char* shortcut;    // as shown in English, "Ctrl+Shift+C"; null for none
+    Key key;                 // the shortcut, when there is one
     Modifiers mods;
     bool separated;          // a separator goes above the entry
+
+    bool has_shortcut() const { return shortcut != nullptr; }
 };
 inline constexpr Modifiers kCtrlKey{.shift = false, .ctrl = true};
 inline constexpr MenuItem kMenuItems[] = {
@@ -70,13 +76,16 @@ inline constexpr MenuItem kMenuItems[] = {
     {Command::none, tr_mark("_Zoom in"), tr_mark("Ctrl++"), Key::plus, kCtrlKey, true},
     {Command::none, tr_mark("Zoom _out"), tr_mark("Ctrl+-"), Key::minus, kCtrlKey, false},
     {Command::reset_view, tr_mark("_Whole graph"), tr_mark("Ctrl+0"), Key::zero, kCtrlKey, false},
+    // Ctrl+L as in a browser or a file chooser: type where to go.
+    {Command::set_view, tr_mark("Set _view\u2026"), tr_mark("Ctrl+L"), Key::l, kCtrlKey, true},
+    {Command::copy_view, tr_mark("Copy view _ranges"), nullptr, Key::l, {}, false},
 };
 
 // An entry's label in the user's language for a toolkit that marks the access key by the
 // character before it ('_' for GTK, '&' for Windows); that character elsewhere in the
 // label is doubled.
 std::string menu_text(const MenuItem& item, char mark);
-// An entry's shortcut as the user's language writes it.
+// An entry's shortcut as the user's language writes it; empty for none.
 std::string menu_shortcut(const MenuItem& item);
 // The character of `label` (a MenuItem's, '_'-marked) that is its access key; 0 for none.
 char access_key(std::string_view label);
@@ -137,10 +146,16 @@ public:
     // touchpad): pans x by a tenth of the view a notch. Queued like the wheel.
     Changes scroll_sideways(double steps, Point at);
     Changes queue_sideways(double steps, Point at);
-    // The distance a press must move to become a drag: the system's, from the back end.
-    void set_drag_threshold(double pixels);
+    // The distances a press must move, along x or along y, to become a drag: the system's,
+    // from the back end. Until then nothing moves; then the drag starts from the press.
+    // Less than a pixel counts as one; a threshold that is not a number is ignored.
+    void set_drag_threshold(double across, double down);
+    void set_drag_threshold(double pixels) { set_drag_threshold(pixels, pixels); }
     // Back to the full view: double-click, Ctrl+0, the menu's Reset view.
     Changes reset();
+    // The view typed into the Set view dialog, as read_view (view_ranges.h) accepted it:
+    // shown as exactly these doubles.
+    Changes set_view(Ranges ranges);
     // Text is measured differently now (font, theme or screen changed): lays out anew.
     Changes remeasure();
 
@@ -164,6 +179,10 @@ public:
     std::optional<Point> ring() const;
     // The rectangle of a zoom drag in progress, inside the plot.
     std::optional<Rect> rubber_band() const;
+    // Where the data went while no point is in view (away.h), and the line in the middle
+    // of the plot that says how to get back; nothing while a point is in view.
+    const std::optional<DataAway>& away() const { return away_; }
+    std::optional<Label> away_hint() const;
 
     std::string readout() const;
     // For screen readers: the data, and which part of it is shown when that is not all.
@@ -173,7 +192,15 @@ public:
     // Empty when there is nothing new to say: no sample is read, or the readout is the
     // one said last (the pointer left a sample and came back to it). A back end asks
     // after every change of the readout and passes on what it gets, as it gets it.
+    // The sample under the pointer where it rests as the window opens is shown, not said:
+    // the first thing heard is the description. Sayings start with the pointer's first
+    // move away from that place, a press or a key.
     std::string take_announcement();
+    // What a screen reader should say once `command` is done: "Data copied", "Image
+    // copied", "Saved <file_name>" (save); empty for any other command. Passed on as
+    // take_announcement's are; the readout said after it is said again, even if it was
+    // the one said last.
+    std::string done_announcement(Command command, std::string_view file_name = {});
 
 private:
     enum class Drag { none, pan, band };
@@ -186,8 +213,10 @@ private:
     Changes follow(std::size_t sample);
     Changes step(Key key);
     Changes zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside);
+    Changes keep_in_view(std::size_t sample);
+    std::optional<std::size_t> on_marker(Point at) const;
     Changes pan(double x_fraction, double y_fraction);
-    void keep_at(double x, double y, Point at, bool inside, Changes& c);
+    void keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x = true, bool along_y = true);
     bool in_plot(Point at) const;
     bool under_wheel(Point at) const;
     Changes cancel_drag();
@@ -200,17 +229,20 @@ private:
     Scene scene_;
     std::uint64_t generation_ = 0;
     std::optional<Marks> marks_;
+    std::optional<DataAway> away_;
     std::optional<std::size_t> chosen_;
     bool chosen_by_keyboard_ = false;  // such a choice outlasts the pointer leaving
     std::optional<Point> pointer_;
     std::optional<Point> left_at_;  // where the pointer went out, until it comes back
     std::string announced_;         // the readout said last to screen readers
+    std::optional<Point> resting_;  // where the pointer was first heard of
+    bool user_moved_ = false;       // it has moved away from there, or a key was pressed
 
     Drag drag_ = Drag::none;
     Button drag_button_ = Button::left;
     Point drag_from_{0, 0}, drag_to_{0, 0};
     bool drag_moved_ = false;
-    double drag_threshold_ = kDragThreshold;
+    Size drag_threshold_{kDragThreshold, kDragThreshold};
     Ranges drag_start_{};  // the view when a pan began
     std::optional<Ranges> drag_start_shown_;  // and as kept, for a drag that is cancelled
     Point drag_held_{0, 0};  // the data under the pointer then, which a pan keeps under it
@@ -218,6 +250,9 @@ private:
     double wheel_steps_ = 0;  // notches queued, not yet zoomed by
     Point wheel_at_{0, 0};
     Modifiers wheel_mods_{};
+    std::optional<std::size_t> wheel_about_;  // the sample a wheel zoom began on
+    Point wheel_about_at_{0, 0};              // the pointer then
+    std::uint64_t wheel_generation_ = 0;      // the layout that zoom left
     double sideways_steps_ = 0;
     Point sideways_at_{0, 0};
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "plot/series.h"
@@ -15,8 +16,12 @@ namespace backend {
 struct Popup;
 
 // Puts the current picture (CF_DIB) on the clipboard at once: it stays there after the
-// program has ended.
-void copy_picture(Popup& popup);
+// program has ended. False when the clipboard did not take it.
+bool copy_picture(Popup& popup);
+
+// Puts `text` (ASCII, lines ended by LF) on the clipboard for `owner` at once, as
+// CF_UNICODETEXT with Windows' line ends. False when it could not be put there.
+bool copy_text(HWND owner, std::string_view text);
 
 // Copy data: the picture is taken when it is asked for, the text (plot::data_table, as
 // CF_UNICODETEXT) is made on a thread of its own so that the pop-up answers meanwhile, and
@@ -36,8 +41,9 @@ public:
     // Its worker has ended, so that finish() does not wait.
     bool ended() const { return ended_; }
     // Waits for the worker and puts the text and the picture on the clipboard for
-    // `owner`: nothing, or why the data could not be copied.
-    std::string finish(HWND owner);
+    // `owner`: nothing, or why the data could not be copied; `copied` says whether both
+    // went on the clipboard (not so for a copy that was stopped).
+    std::string finish(HWND owner, bool& copied);
     // The copy is not wanted: the worker stops at its next look, and is joined.
     void stop();
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The graph control: Win32 messages in plot::View's terms, the kept picture and its
-// overlay, and the commands the view asks for (copy, save, the menu).
+// overlay, and the commands the view asks for (copy, save, the menu, the Set view dialog).
 #include "graph_control.h"
 
 #include <windowsx.h>
@@ -16,7 +16,9 @@
 #include "plot/paint.h"
 #include "plot/view.h"
 #include "popup.h"
+#include "plot/view_ranges.h"
 #include "utf.h"
+#include "view_dialog.h"
 
 namespace backend {
 namespace {
@@ -55,8 +57,18 @@ std::optional<plot::Key> key_of(WPARAM key)
     case '0': case VK_NUMPAD0: return Key::zero;
     case 'C': return Key::c;
     case 'S': return Key::s;
+    case 'L': return Key::l;
     default: return std::nullopt;
     }
+}
+
+// `text` becomes the graph's value, and screen readers are told (nothing for no text).
+void say(Popup& popup, const std::string& text)
+{
+    if (text.empty()) return;
+    popup.accessible_value = widen(text);
+    if (popup.accessible) popup.accessible->set_value(popup.accessible_value);
+    announce_value(popup.graph);
 }
 
 void apply(Popup& popup, plot::Changes changes)
@@ -69,14 +81,9 @@ void apply(Popup& popup, plot::Changes changes)
     }
     if (changes.view || changes.overlay) ::InvalidateRect(popup.graph, nullptr, FALSE);
     if (changes.readout) {
-        ::SetWindowTextW(popup.readout, widen(popup.view.readout()).c_str());
+        show_readout(popup);
         // A new sample read becomes the graph's value, which screen readers are told of.
-        const std::string said = popup.view.take_announcement();
-        if (!said.empty()) {
-            popup.accessible_value = widen(said);
-            if (popup.accessible) popup.accessible->set_value(popup.accessible_value);
-            announce_value(popup.graph);
-        }
+        say(popup, popup.view.take_announcement());
     }
 }
 
@@ -97,13 +104,34 @@ void run(Popup& popup, const plot::Outcome& outcome)
             popup.copy.start(popup, *popup.series);
         } else {
             popup.copy.stop();
-            copy_picture(popup);
+            if (copy_picture(popup)) say(popup, popup.view.done_announcement(outcome.command));
         }
         break;
-    case plot::Command::save: save_picture_as(popup); break;
+    case plot::Command::save:
+        if (const auto saved = save_picture_as(popup))
+            say(popup, popup.view.done_announcement(outcome.command, narrow(*saved)));
+        break;
     case plot::Command::open_menu: {
         if (const plot::MenuItem* chosen = open_menu(popup.graph, outcome.at, popup.scale()))
             run(popup, popup.view.menu_chosen(*chosen));
+        break;
+    }
+    case plot::Command::set_view:
+        if (const auto ranges = ask_view(popup.window, popup.view.shown())) apply(popup, popup.view.set_view(*ranges));
+        break;
+    case plot::Command::copy_view: {
+        // In place of a data copy under way, which would otherwise land on top of it.
+        popup.copy.stop();
+        const char* why = copy_text(popup.graph, plot::view_ranges_text(popup.view.shown()))
+                              ? nullptr
+                              : plot::tr_mark("the clipboard could not be opened");
+        if (why != nullptr) report(std::string("cannot copy the view ranges: ") + why);
+        const std::string notice = why != nullptr ? plot::view_copy_failure(why) : std::string();
+        if (notice != popup.copy_notice) {
+            popup.copy_notice = notice;
+            popup.painter.drop_picture();
+            ::InvalidateRect(popup.graph, nullptr, FALSE);
+        }
         break;
     }
     }
@@ -113,7 +141,9 @@ void run(Popup& popup, const plot::Outcome& outcome)
 // there is none (and stderr, as a failed frame does).
 void end_copy(Popup& popup)
 {
-    const std::string why = popup.copy.finish(popup.graph);
+    bool copied = false;
+    const std::string why = popup.copy.finish(popup.graph, copied);
+    if (copied && !popup.destroyed) say(popup, popup.view.done_announcement(plot::Command::copy_data));
     if (why.empty()) return;
     report("cannot copy the data: " + why);
     if (popup.destroyed) return;
@@ -160,9 +190,10 @@ void paint_graph(Popup& popup)
 
 void press(Popup& popup, plot::Button button, LPARAM lparam, WPARAM wparam)
 {
-    // The system's own drag threshold, in device pixels either way; the view's is logical.
-    const int drag = std::max(::GetSystemMetrics(SM_CXDRAG), ::GetSystemMetrics(SM_CYDRAG));
-    if (drag > 0) popup.view.set_drag_threshold(drag / popup.scale());
+    // The system's own drag thresholds, across and down, in device pixels on either side of
+    // the press; the view's are logical, and it counts less than one as one.
+    popup.view.set_drag_threshold(::GetSystemMetrics(SM_CXDRAG) / popup.scale(),
+                                  ::GetSystemMetrics(SM_CYDRAG) / popup.scale());
     ::SetFocus(popup.graph);
     // Every move and the release come here, even outside the window, until the release.
     ::SetCapture(popup.graph);

@@ -90,6 +90,27 @@ class InstrumentTest(SessionCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
+        # Panned 1.2 widths right of the data: a line of text in the middle of the plot;
+        # 0.3 back, the last samples are in view and the middle is blank again.
+        self.park_pointer()
+        proc, window = self.launch()
+        self.shot(window, "before-away")
+        path = os.path.join(self.shots, "away.png")
+
+        def middle():
+            image = graph_image.load(self.x.screenshot(window, path))
+            w, h = image.size
+            return graph_image.dark_pixels(image.crop((w // 4, (h - 70) // 2 - 40, 3 * w // 4, (h - 70) // 2 + 10)))
+        for _ in range(12):
+            self.x.key(window, "shift+Right")
+        wait_for(lambda: middle() > 100, 10, f"no hint in the middle of the plot ({path})")
+        for _ in range(3):
+            self.x.key(window, "shift+Left")
+        wait_for(lambda: middle() == 0, 10, f"the hint stayed with points in view ({path})")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_keys_the_graph_does_not_use_reach_the_dialog(self):
         for keys in (["Tab", "space"], ["alt+o"]):
             with self.subTest(keys=keys):
@@ -103,6 +124,54 @@ class InstrumentTest(SessionCase):
                 for key in keys:
                     self.x.key(window, key)
                 self.assert_ended_cleanly(proc)
+
+    def test_a_typed_view_is_shown_exactly_and_copy_view_ranges_reads_it_back(self):
+        proc, window = self.launch()
+        first = self.graph_shot(window, "before-set-view")
+        # An exponent, spaces round a number, the shortest decimals of doubles, and -0.
+        self.set_view(window, ["1e-1", " 0.35000000000000003 ", "-1.2250000000000003", "-0"])
+        self.wait_gone("Set view")
+        wait_for(lambda: self.x_labels(self.graph_shot(window, "set-view")) != self.x_labels(first), 10,
+                 "the x labels did not change")
+        typed = "x\t0.1\t0.35000000000000003\ny\t-1.2250000000000003\t-0\n"
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        # The dialog opens with the view as it is, to the last digit: OK leaves it so.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=10)
+        time.sleep(0.5)
+        self.x.key(dialog, "Return")
+        self.wait_gone("Set view")
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_refused_view_is_told_in_the_dialog_which_stays_for_the_correction(self):
+        proc, window = self.launch()
+        self.graph_shot(window, "before-refused")
+        whole = self.copied_view_ranges(window).splitlines()
+        self.assertEqual([line.split("\t")[0] for line in whole], ["x", "y"], whole)
+        dialog = self.set_view(window, ["1,5"])
+        _, _, _, plain_height = self.x.geometry(dialog)
+        # The message shows under the fields, and the dialog grows to hold it.
+        wait_for(lambda: self.x.geometry(dialog)[3] >= plain_height + 15, 10, "the dialog says nothing")
+        self.x.screenshot(dialog, os.path.join(self.shots, "refused.png"))
+        self.assertEqual(self.x.windows("Set view"), [dialog], "the dialog closed on a refused number")
+        # The keyboard is back in the field at fault, its text selected: typed over, it is taken.
+        self.fill_fields(dialog, ["0.5"])
+        self.wait_gone("Set view")
+        x_hi = whole[0].split("\t")[2]
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        # Escape closes the dialog alone, and leaves the view as it was.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=10)
+        self.x.run(["xdotool", "type", "--delay", "20", "0.7"])
+        self.x.key(dialog, "Escape")
+        self.wait_gone("Set view")
+        time.sleep(0.5)
+        self.assertIsNone(proc.poll(), "Escape in the dialog ended the pop-up")
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
 
     def test_copy_image_puts_only_an_image_on_the_clipboard(self):
         proc, window = self.launch()
@@ -505,6 +574,35 @@ class DragTest(SessionCase):
                                  "the cancelled drag changed the view")
                 self.dismiss(window, "Escape")
                 self.assert_ended_cleanly(proc)
+    def test_a_press_that_moves_less_than_the_drag_threshold_changes_nothing(self):
+        # GTK's threshold is 8 pixels by default: a press, 3 pixels right and 3 down (a
+        # wobble of the hand) and a release leave the picture as it was, with either button.
+        # The right button's click opens the menu, which Escape closes.
+        proc, window = self.launch()
+        self.x.key(window, "shift")
+        first = self.graph_shot(window, "before-wobble")
+        inside = (4, 4, first.size[0] - 4, first.size[1] - 4)
+        _, _, w, h = self.x.geometry(window)
+        for button, move in (("1", ("3", "0")), ("1", ("0", "3")), ("3", ("3", "0")), ("3", ("0", "3"))):
+            with self.subTest(button=button, move=move):
+                self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 3)])
+                time.sleep(0.2)
+                self.x.run(["xdotool", "mousedown", button])
+                time.sleep(0.1)
+                self.x.run(["xdotool", "mousemove_relative", "--", *move])
+                time.sleep(0.2)
+                self.x.run(["xdotool", "mouseup", button])
+                time.sleep(0.5)
+                if button == "3":
+                    self.x.run(["xdotool", "key", "Escape"])
+                    time.sleep(0.5)
+                self.assertIsNone(proc.poll(), "the press closed the pop-up")
+                after = self.graph_shot(window, f"after-wobble-{button}-{'-'.join(move)}")
+                self.assertTrue(after.crop(inside).tobytes() == first.crop(inside).tobytes(),
+                                "a press moved by 3 pixels changed the view")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
 
 if __name__ == "__main__":
     unittest.main()
