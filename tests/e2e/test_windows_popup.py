@@ -147,12 +147,12 @@ class WindowsPopupTest(WineCase):
         return graph.crop((0, h - 55, w, h - 30)).tobytes() + graph.crop((0, 0, 50, h - 55)).tobytes()
 
     def test_a_press_moved_less_than_the_systems_drag_width_is_a_click(self):
-        """The drag threshold is Windows' own (SM_CXDRAG, SM_CYDRAG; DragWidth and
-        DragHeight in the registry), read at each press: set to 40 pixels, a press moved 30
-        pixels and let go is a click and leaves the view, one moved 50 pans it."""
-        for name in ("DragWidth", "DragHeight"):
-            self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", name, "/t", "REG_SZ", "/d", "40", "/f"])
-            self.addCleanup(self.wine, [WINE, "reg", "add", DESKTOP_KEY, "/v", name, "/t", "REG_SZ", "/d", "4", "/f"])
+        """The drag thresholds are Windows' own, across and down (SM_CXDRAG, SM_CYDRAG; in
+        the registry DragWidth and DragHeight), read at each press: 40 pixels across and 4
+        down, a press moved 30 pixels across and let go is a click and leaves the view, one
+        moved 50 pans it."""
+        self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", "DragWidth", "/t", "REG_SZ", "/d", "40", "/f"])
+        self.addCleanup(self.wine, [WINE, "reg", "add", DESKTOP_KEY, "/v", "DragWidth", "/t", "REG_SZ", "/d", "4", "/f"])
         proc, window = self.launch()
         first = self.labels(self.graph_shot(window, "before-press"))
         _, _, w, h = self.x.geometry(window)
