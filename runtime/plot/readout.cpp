@@ -22,6 +22,27 @@ std::string readout_text(const Series& series, std::size_t sample)
     return std::to_string(sample) + "   x = " + exact_text(series.x[sample]) + "   y = " + exact_text(series.y[sample]);
 }
 
+std::string measure_text(const Series& series, std::size_t mark, std::optional<std::size_t> sample)
+{
+    const std::string marked = fill(tr("mark {mark}   x = {x}   y = {y}"), {{"mark", std::to_string(mark)},
+                                                                           {"x", exact_text(series.x[mark])},
+                                                                           {"y", exact_text(series.y[mark])}});
+    if (!sample) return marked + "   " + tr("Point at a sample to measure it from the mark; Shift+M clears the mark.");
+    if (*sample == mark) return marked + "   " + tr("(the marked sample: M again clears the mark)");
+    const std::size_t i = *sample;
+    const double dx = series.x[i] - series.x[mark];
+    const double dy = series.y[i] - series.y[mark];
+    const std::string n = std::to_string(i), m = std::to_string(mark), x = exact_text(dx), y = exact_text(dy);
+    // TRANSLATORS: "{sample} − {mark}" says which way the differences go: the sample read
+    // less the marked one.
+    const std::string measure =
+        dx == 0 ? fill(tr("{sample} \u2212 {mark}:   \u0394x = {dx}   \u0394y = {dy}   no slope, as \u0394x is 0"),
+                       {{"sample", n}, {"mark", m}, {"dx", x}, {"dy", y}})
+                : fill(tr("{sample} \u2212 {mark}:   \u0394x = {dx}   \u0394y = {dy}   \u0394y/\u0394x = {slope}"),
+                       {{"sample", n}, {"mark", m}, {"dx", x}, {"dy", y}, {"slope", exact_text(dy / dx)}});
+    return measure + "   " + readout_text(series, i) + "   " + marked;
+}
+
 std::string not_shown(const SeriesIndex& index)
 {
     const std::size_t n = index.size(), shown = index.plottable();

@@ -71,6 +71,34 @@ TEST(Readout, ShowsTheExactValues)
     EXPECT_EQ(plot::exact_text(5e-324), "5e-324");
 }
 
+// The measure from a marked sample: the differences and the slope as the doubles they are,
+// the sample read less the marked one, with the mark's and the sample's own values after.
+TEST(Readout, MeasuresFromTheMarkExactly)
+{
+    const Data d{{0.1, 0.3, 0.3, -2, 5, 0}, {1, 0.7, -0.0, 4, 4, 0}};
+    const struct {
+        std::size_t mark, sample;
+        const char* measure;
+    } cases[] = {
+        // Neither difference is the decimal one would write, nor the slope their quotient's.
+        {0, 1, "1 − 0:   Δx = 0.19999999999999998   Δy = -0.30000000000000004   Δy/Δx = -1.5000000000000004"},
+        {1, 0, "0 − 1:   Δx = -0.19999999999999998   Δy = 0.30000000000000004   Δy/Δx = -1.5000000000000004"},
+        {1, 2, "2 − 1:   Δx = 0   Δy = -0.7   no slope, as Δx is 0"},
+        {3, 4, "4 − 3:   Δx = 7   Δy = 0   Δy/Δx = 0"},
+        {4, 3, "3 − 4:   Δx = -7   Δy = 0   Δy/Δx = -0"},
+        {5, 2, "2 − 5:   Δx = 0.3   Δy = -0   Δy/Δx = -0"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = std::string(c.measure) + "   " + plot::readout_text(d.series(), c.sample) +
+                                     "   mark " + std::to_string(c.mark) + "   x = " + plot::exact_text(d.x[c.mark]) +
+                                     "   y = " + plot::exact_text(d.y[c.mark]);
+        EXPECT_EQ(plot::measure_text(d.series(), c.mark, c.sample), expected);
+    }
+    EXPECT_EQ(plot::measure_text(d.series(), 1, std::nullopt),
+              "mark 1   x = 0.3   y = 0.7   Point at a sample to measure it from the mark; Shift+M clears the mark.");
+    EXPECT_EQ(plot::measure_text(d.series(), 2, 2), "mark 2   x = 0.3   y = -0   (the marked sample: M again clears the mark)");
+}
+
 TEST(Readout, DescribesTheGraphForScreenReaders)
 {
     Data d = parabola();
