@@ -912,7 +912,8 @@ TEST(ViewMeasure, MKeyMarksTheSampleReadAndTheReadoutMeasuresFromIt)
     });
     EXPECT_EQ(v.marked(), 20u);
     EXPECT_EQ(v.readout(), plot::measure_text(d.series(), 20, 35));
-    EXPECT_EQ(v.readout().substr(0, 9), "35 \u2212 20");
+    EXPECT_EQ(v.readout(), "35 \u2212 20:   \u0394x = 0.15000000000000002   \u0394y = -0.8250000000000003   \u0394y/\u0394x = "
+                           "-5.500000000000001   35   x = 0.35000000000000003   y = -1.2250000000000003   mark 20   x = 0.2   y = -0.4");
     EXPECT_EQ(v.take_announcement(), v.readout()) << "screen readers hear the measure too";
     ASSERT_TRUE(v.mark_ring());
     EXPECT_TRUE(fixture::same(*v.mark_ring(), marker(v, 20)));
