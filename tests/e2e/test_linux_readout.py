@@ -27,6 +27,7 @@ READOUT = {
     0: "0   x = 0   y = -0",
     1: "1   x = 0.01   y = -0.001",
     11: "11   x = 0.11   y = -0.12100000000000001",
+    20: "20   x = 0.2   y = -0.4",
     23: "23   x = 0.23   y = -0.5290000000000001",
     24: "24   x = 0.24   y = -0.576",
     25: "25   x = 0.25   y = -0.625",
@@ -40,6 +41,11 @@ READOUT = {
 }
 
 HIGHLIGHT_RADIUS = 6  # style.h: the ring is stroked 2 px wide at this radius
+MARK_RING_RADIUS = 9  # style.h: the marked sample's ring, 1.5 px wide, in the frame's colour
+MARK_20 = "mark 20   x = 0.2   y = -0.4"
+# Sample 35 measured from the mark on 20: the differences and the slope as doubles.
+MEASURE_35_FROM_20 = ("35 \u2212 20:   \u0394x = 0.15000000000000002   \u0394y = -0.8250000000000003   "
+                      "\u0394y/\u0394x = -5.500000000000001   " + READOUT[35] + "   " + MARK_20)
 
 
 def sample_xy(i):
@@ -255,6 +261,36 @@ class ReadoutTest(AccessibleCase):
         self.assert_reads(READOUT[35], "pointer back on sample 35")
         self.point((width - 45, height - 20))
         self.assert_reads(HINT, "pointer gone, with the choice its own")
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def mark_ring_ink(self, sample):
+        """Pixels on the mark's ring around `sample` that are dark now and were not at the start."""
+        cx, cy = self.where(sample)
+        image = graph_image.load(self.x.screenshot(self.window, os.path.join(self.shots, "mark.png")))
+        start, now = self.start.load(), image.load()
+        reach = MARK_RING_RADIUS + 2
+        return [(x, y) for y in range(int(cy) - reach, int(cy) + reach + 1) for x in range(int(cx) - reach, int(cx) + reach + 1)
+                if abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - MARK_RING_RADIUS) <= 1.5
+                and max(now[x, y]) < 140 and max(start[x, y]) >= 140]
+
+    def test_m_marks_the_sample_read_and_the_readout_measures_from_it(self):
+        proc = self.launch()
+        self.point(self.where(20))
+        self.assert_reads(READOUT[20], "pointer on sample 20")
+        self.keys("m")
+        self.assert_reads(MARK_20 + "   (the marked sample: M again clears the mark)", "M on sample 20")
+        self.point(self.where(35))
+        self.assert_reads(MEASURE_35_FROM_20, "pointer on sample 35, the mark on 20")
+        self.assert_ring(35, "the sample read keeps its ring")
+        # The whole ring is some 56 pixels; the curve hides part of it.
+        wait_for(lambda: len(self.mark_ring_ink(20)) >= 25, 5, "no ring around the marked sample 20")
+        self.point((5, 5))
+        self.assert_reads(MARK_20 + "   Point at a sample to measure it from the mark; Shift+M clears the mark.",
+                          "the pointer gone, the mark stays")
+        self.keys("shift+m")
+        self.assert_reads(HINT, "Shift+M cleared the mark")
+        wait_for(lambda: len(self.mark_ring_ink(20)) < 5, 5, "the mark's ring stayed")
         self.x.key(self.window, "Escape")
         self.assert_ended_cleanly(proc)
 
