@@ -270,7 +270,8 @@ MenuState View::menu_state(const MenuItem& item) const
     if (item.mods.alt && item.key == Key::left) state.enabled = can_go_back();
     if (item.mods.alt && item.key == Key::right) state.enabled = can_go_forward();
     if (item.key == Key::g) state.checked = grid_;
-    if (item.key == Key::m) state.enabled = item.mods.shift ? mark_.has_value() : chosen_.has_value() && chosen_ != mark_;
+    if (item.key == Key::m)
+        state.enabled = item.mods.shift ? mark_.has_value() : chosen_.has_value() && chosen_ != mark_;
     return state;
 }
 

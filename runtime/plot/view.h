@@ -38,7 +38,9 @@ enum class Button { left, right };
 // Keys in the core's own names; a back end maps its key codes (and the keypad's) to these.
 // Escape is the graph's only while a drag is in progress, which it cancels; otherwise it
 // goes on to the dialog, which it closes.
-enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, m, g };
+enum class Key {
+    left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, m, g
+};
 
 struct Modifiers {
     bool shift = false;

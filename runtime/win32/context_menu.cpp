@@ -23,7 +23,8 @@ const plot::MenuItem* open_menu(HWND graph, plot::Point at, double scale, const 
         if (item.separated && id > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         const std::wstring text = widen(plot::menu_text(item, '&')) + L"\t" + widen(plot::menu_shortcut(item));
         const plot::MenuState state = view.menu_state(item);
-        const UINT flags = MF_STRING | (state.enabled ? 0 : MF_GRAYED) | (state.checked.value_or(false) ? MF_CHECKED : 0);
+        const UINT flags =
+            MF_STRING | (state.enabled ? 0 : MF_GRAYED) | (state.checked.value_or(false) ? MF_CHECKED : 0);
         ::AppendMenuW(menu, flags, ++id, text.c_str());
     }
     POINT screen{static_cast<LONG>(std::lround(at.x * scale)), static_cast<LONG>(std::lround(at.y * scale))};

@@ -34,7 +34,9 @@ plot::Point point_of(const Popup& popup, LPARAM lparam)
 
 plot::Modifiers modifiers_now()
 {
-    return {.shift = ::GetKeyState(VK_SHIFT) < 0, .ctrl = ::GetKeyState(VK_CONTROL) < 0, .alt = ::GetKeyState(VK_MENU) < 0};
+    return {.shift = ::GetKeyState(VK_SHIFT) < 0,
+            .ctrl = ::GetKeyState(VK_CONTROL) < 0,
+            .alt = ::GetKeyState(VK_MENU) < 0};
 }
 
 std::optional<plot::Key> key_of(WPARAM key)

@@ -270,7 +270,8 @@ class ReadoutTest(AccessibleCase):
         image = graph_image.load(self.x.screenshot(self.window, os.path.join(self.shots, "mark.png")))
         start, now = self.start.load(), image.load()
         reach = MARK_RING_RADIUS + 2
-        return [(x, y) for y in range(int(cy) - reach, int(cy) + reach + 1) for x in range(int(cx) - reach, int(cx) + reach + 1)
+        return [(x, y) for y in range(int(cy) - reach, int(cy) + reach + 1)
+                for x in range(int(cx) - reach, int(cx) + reach + 1)
                 if abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - MARK_RING_RADIUS) <= 1.5
                 and max(now[x, y]) < 140 and max(start[x, y]) >= 140]
 

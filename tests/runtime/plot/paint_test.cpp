@@ -177,7 +177,8 @@ TEST(PaintScene, TheGridOffLeavesTheFrameTicksAndLabels)
     // Four sides and a tick mark at every tick.
     EXPECT_EQ(frame_off.points.size(), 2 * (4 + v.scene().x_ticks.count() + v.scene().y_ticks.count()));
     ASSERT_EQ(frame_off.points.size(), frame_on.points.size());
-    for (std::size_t i = 0; i < frame_on.points.size(); ++i) EXPECT_TRUE(fixture::same(frame_on.points[i], frame_off.points[i]));
+    for (std::size_t i = 0; i < frame_on.points.size(); ++i)
+        EXPECT_TRUE(fixture::same(frame_on.points[i], frame_off.points[i]));
     EXPECT_EQ(off.calls.size(), on.calls.size() - 1);
     // A document made from the screen's scene leaves it out too; G again brings it back.
     Recording copy;

@@ -876,7 +876,8 @@ TEST(ViewHistory, BackAndForwardWalkTheFinishedViews)
     while (v.can_go_back()) v.key(Key::left, kAlt);
     ASSERT_TRUE(v.full_view());
     ASSERT_EQ(v.scene().labels.size(), fresh.scene().labels.size());
-    for (std::size_t i = 0; i < v.scene().labels.size(); ++i) EXPECT_EQ(v.scene().labels[i].text, fresh.scene().labels[i].text);
+    for (std::size_t i = 0; i < v.scene().labels.size(); ++i)
+        EXPECT_EQ(v.scene().labels[i].text, fresh.scene().labels[i].text);
 }
 
 TEST(ViewHistory, BackDuringADragWaitsForItsEnd)
