@@ -28,8 +28,8 @@ READOUT = {
 }
 
 MARK_0 = "mark 0   x = 0   y = -0"
-MEASURE_1_FROM_0 = ("1 \u2212 0:   \u0394x = 0.01   \u0394y = -0.001   \u0394y/\u0394x = -0.1   " + READOUT[1] +
-                    "   " + MARK_0)
+MEASURE_1_FROM_0 = ("\u0394x = 0.01   \u0394y = -0.001   \u0394y/\u0394x = -0.1 "
+                    "(from mark 0: x = 0, y = -0; to 1: x = 0.01, y = -0.001)")
 
 
 class Listener:
@@ -84,6 +84,11 @@ class WindowsAccessibilityTest(WineCase):
         self.x.key(window, "Right")
         said.append(READOUT[1])
         hears(said, "Left at sample 0, then Right")
+        # A copy is told as the graph's value once it is on the clipboard.
+        for key, copied in (("ctrl+c", "Data copied"), ("ctrl+shift+c", "Image copied")):
+            self.x.key(window, key)
+            said.append(copied)
+            hears(said, f"after {key}")
         self.assertEqual(listener.heard("role"), [str(ROLE_SYSTEM_CHART)])
         self.assertEqual(listener.heard("name"), [TITLE])
 

@@ -170,7 +170,8 @@ void expect_sound_labels(const plot::Scene& s, Shown& shown)
             suffix_shown = suffix_shown || l.text == a.text.suffix;
             const bool on_row = a.vertical ? std::abs(l.box.right() - (s.frame.x - kTickLength - kLabelGap)) < tolerance
                                            : std::abs(l.box.y - (s.frame.bottom() + kTickLength + kLabelGap)) < tolerance;
-            if (!on_row) continue;
+            // The axes' names are no tick labels, wherever a small area puts them.
+            if (!on_row || l.text == "x" || l.text == "y") continue;
             const auto k = std::find(a.text.labels.begin(), a.text.labels.end(), l.text) - a.text.labels.begin();
             ASSERT_LT(static_cast<std::size_t>(k), a.text.labels.size()) << "'" << l.text << "' is no tick's label";
             ++a.count;
