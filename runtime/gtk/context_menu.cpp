@@ -20,6 +20,7 @@ guint keyval_of(plot::Key key)
     case plot::Key::plus: return GDK_KEY_plus;
     case plot::Key::minus: return GDK_KEY_minus;
     case plot::Key::zero: return GDK_KEY_0;
+    case plot::Key::l: return GDK_KEY_l;
     case plot::Key::left: return GDK_KEY_Left;
     case plot::Key::right: return GDK_KEY_Right;
     case plot::Key::m: return GDK_KEY_m;
@@ -82,7 +83,8 @@ GtkWidget* create_context_menu(GtkWidget* widget, std::function<void(const plot:
         const auto mods = static_cast<GdkModifierType>((item.mods.ctrl ? GDK_CONTROL_MASK : 0) |
                                                        (item.mods.shift ? GDK_SHIFT_MASK : 0) |
                                                        (item.mods.alt ? GDK_MOD1_MASK : 0));
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry))), keyval_of(item.key), mods);
+        if (item.has_shortcut())
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry))), keyval_of(item.key), mods);
         // One handler object per entry, freed with the entry's signal.
         g_signal_connect_data(entry, "activate", G_CALLBACK(on_activate), new Handler{run}, free_handler,
                               static_cast<GConnectFlags>(0));

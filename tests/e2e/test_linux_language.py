@@ -23,8 +23,12 @@ LANGUAGES = {
         "hint": "Zeigen Sie auf die Kurve oder verwenden Sie die Pfeiltasten; Rechtsklick öffnet das Menü.",
         "description": "XY-Diagramm mit 100 Punkten; x von 0 bis 0.99; y von -9.801 bis -0",
         "menu": ["Daten kopieren", "Bild kopieren", "Speichern unter …", "Vergrößern", "Verkleinern",
-                 "Gesamtes Diagramm", "Zurück", "Vorwärts", "Gitterlinien anzeigen", "Punkt markieren",
-                 "Markierung entfernen"],
+                 "Gesamtes Diagramm", "Ansicht festlegen …", "Ansichtsbereiche kopieren", "Zurück", "Vorwärts",
+                 "Gitterlinien anzeigen", "Punkt markieren", "Markierung entfernen"],
+        "set view": "Ansicht festlegen",
+        "fields": ["x von", "x bis", "y von", "y bis"],
+        "comma": "»x von« enthält ein Komma: schreiben Sie das Dezimaltrennzeichen als Punkt (1.5) und keine "
+                 "Tausendertrennzeichen.",
         "save": "Diagramm speichern",
         "save buttons": {"Abbrechen", "Speichern"},
         "types": ["PNG-Bild", "SVG-Bild", "PDF-Dokument"],
@@ -36,7 +40,12 @@ LANGUAGES = {
         "hint": "Wijs de curve aan of gebruik de pijltjestoetsen; klik met rechts voor het menu.",
         "description": "XY-grafiek met 100 punten; x van 0 tot 0.99; y van -9.801 tot -0",
         "menu": ["Gegevens kopiëren", "Afbeelding kopiëren", "Opslaan als…", "Inzoomen", "Uitzoomen",
-                 "Hele grafiek", "Terug", "Vooruit", "Raster tonen", "Punt markeren", "Markering wissen"],
+                 "Hele grafiek", "Weergave instellen…", "Weergavebereiken kopiëren", "Terug", "Vooruit",
+                 "Raster tonen", "Punt markeren", "Markering opheffen"],
+        "set view": "Weergave instellen",
+        "fields": ["x van", "x tot", "y van", "y tot"],
+        "comma": "‘x van’ bevat een komma: schrijf het decimaalteken als punt (1.5), en geen scheidingstekens "
+                 "tussen duizendtallen.",
         "save": "Grafiek opslaan",
         "save buttons": {"Annuleren", "Opslaan"},
         "types": ["PNG-afbeelding", "SVG-afbeelding", "PDF-document"],
@@ -125,6 +134,21 @@ class LanguageTest(AccessibleCase):
                 self.assertEqual(lines[0], "x\ty")
                 self.assertEqual(lines[36], "0.35000000000000003\t-1.2250000000000003")
                 self.assertNotIn(",", copied)
+
+                # The Set view dialog: its title, its fields named by their labels, and a
+                # number written with a comma refused in the language's words.
+                self.keys(window, "ctrl+l")
+                dialog = self.window_titled(say["set view"], proc)
+                fields = wait_for(lambda: [n for n in self.nodes(app) if n.get_name() in say["fields"] and
+                                           n.get_role() in (Atspi.Role.TEXT, Atspi.Role.ENTRY)], 10, "no named fields")
+                self.assertEqual(sorted(n.get_name() for n in fields), sorted(say["fields"]))
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "type", "0,5"])
+                self.x.run(["xdotool", "key", "Return"])
+                wait_for(lambda: say["comma"] in [self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)], 10,
+                         f"the dialog says {[self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)]}")
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape"])
+                wait_for(lambda: not self.x.windows(say["set view"]), 10, "the Set view dialog stayed")
 
                 # The save dialog: its title, its buttons and its type list.
                 self.keys(window, "ctrl+s")

@@ -582,6 +582,7 @@ TEST(ViewKeys, CommandsAndKeysThatAreNotTheGraphs)
         {Key::c, kCtrl, true, Command::copy_data},
         {Key::c, {.shift = true, .ctrl = true}, true, Command::copy_image},
         {Key::s, kCtrl, true, Command::save},
+        {Key::l, kCtrl, true, Command::set_view},
         {Key::menu, kNone, true, Command::open_menu},
         {Key::f10, kShift, true, Command::open_menu},
         {Key::f10, kNone, false, Command::none},
@@ -612,6 +613,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
     const Data d = parabola();
     for (const plot::MenuItem& item : plot::kMenuItems) {
         SCOPED_TRACE(item.label);
+        if (!item.has_shortcut()) continue;
         std::string shortcut = item.shortcut;
         Modifiers mods;
         for (const auto& [prefix, flag] :
@@ -620,9 +622,10 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
                 *flag = true;
                 shortcut.erase(at, std::string(prefix).size());
             }
-        const std::map<std::string, Key> keys{{"C", Key::c},       {"S", Key::s},         {"0", Key::zero},
-                                              {"+", Key::plus},    {"-", Key::minus},     {"Left", Key::left},
-                                              {"Right", Key::right}, {"M", Key::m},       {"G", Key::g}};
+        const std::map<std::string, Key> keys{{"C", Key::c},          {"S", Key::s},     {"0", Key::zero},
+                                              {"+", Key::plus},       {"-", Key::minus}, {"L", Key::l},
+                                              {"Left", Key::left},    {"Right", Key::right}, {"M", Key::m},
+                                              {"G", Key::g}};
         ASSERT_EQ(keys.count(shortcut), 1u) << item.shortcut;
         View by_key(d.series(), measure), by_menu(d.series(), measure);
         for (View* v : {&by_key, &by_menu}) {
@@ -1268,6 +1271,9 @@ TEST(ViewHistory, BackAndForwardWalkTheFinishedViews)
         {"the grid is no view", key(Key::g, kNone), "out", true, false},
         {"back", key(Key::left, kAlt), "whole", true, true},
         {"back", key(Key::left, kAlt), "shift", true, true},
+        {"a view set by its numbers drops the ones ahead",
+         [](View& w) { w.set_view({{0.1, 0.2}, {-1, 0}}); }, "typed", true, false},
+        {"and back from it", key(Key::left, kAlt), "shift", true, true},
     });
     // Going back lays out exactly the earlier picture: the same ticks and labels.
     View fresh(d.series(), measure);
@@ -1410,9 +1416,15 @@ TEST(ViewMenu, EntriesHaveAccessKeysSeparatorsAndDoWhatTheirShortcutsDo)
             v->resize(kArea);
             v->wheel(2, plot_centre(*v), kNone);
         }
-        const plot::Outcome m = by_menu.menu_chosen(item), k = by_keys.key(item.key, item.mods);
+        const plot::Outcome m = by_menu.menu_chosen(item);
         // Whole graph is the view's own; its command is for a back end that runs it itself.
         EXPECT_EQ(m.command, item.command == Command::reset_view ? Command::none : item.command);
+        // An entry without a shortcut is its command alone.
+        if (!item.has_shortcut()) {
+            EXPECT_TRUE(by_menu.shown() == by_keys.shown());
+            continue;
+        }
+        const plot::Outcome k = by_keys.key(item.key, item.mods);
         EXPECT_EQ(m.command, k.command);
         EXPECT_TRUE(by_menu.shown() == by_keys.shown());
     }
