@@ -221,6 +221,15 @@ bool read_all(int fd, std::string& bytes)
     }
 }
 
+// Whether the file open as `fd` holds exactly `bytes`.
+bool holds(int fd, const std::string& bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(bytes.size())) return false;
+    std::string now;
+    return read_all(fd, now) && now == bytes;
+}
+
 // The names of a file's extended attributes (ACLs among them, as system.posix_acl_*), each
 // ended by a NUL; empty where the file system has none.
 std::optional<std::string> attribute_names(int fd)
@@ -392,9 +401,13 @@ bool write_in_place(const std::string& path, const struct stat& st, const std::s
         if (child == 0) ::_exit(overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder));
         if (child > 0) {
             int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            pid_t got;
+            while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
             }
-            outcome = WIFEXITED(status) ? WEXITSTATUS(status) : kNotPutBack;
+            // A host that ignores SIGCHLD, or reaps every child in its handler, leaves us
+            // no status: the file itself then tells how the writing went.
+            if (got == child) outcome = WIFEXITED(status) ? WEXITSTATUS(status) : kNotPutBack;
+            else outcome = holds(fd, bytes) ? 0 : holds(fd, old) ? EIO : kNotPutBack;
         } else {
             outcome = overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder);
         }

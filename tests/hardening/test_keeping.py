@@ -219,6 +219,20 @@ class KeepingTest(Session):
             ["private.png", "theirs.png", "linked.png", "other name.png", "target.png", "link.png", "dangling.png",
              "made through a link.png", longest]), "a temporary file was left")
 
+    def test_a_host_that_reaps_every_child_still_hears_how_an_in_place_save_went(self):
+        """A hard link is written in place by a child process; with SIGCHLD ignored (as the
+        program inherits it here) nobody can wait for that child, and the save must still be
+        reported as it went: done, with the new picture under both names."""
+        path, other = self.old_and_linked(self.dir, b"old picture")
+        proc, window = self.launch([PLORVIK], preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+        self.save_as(window, path, answer="Return")
+        time.sleep(0.5)
+        self.assertEqual(self.x.windows(MESSAGE_TITLE), [], "the save was told as failed")
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc), (0, ""))
+        content = self.assert_old_or_new(path, other, b"old picture")
+        self.assertTrue(content.startswith(b"\x89PNG"), "the old bytes are still there")
+
     def old_and_linked(self, folder, old, name="graph.png"):
         path, other = os.path.join(folder, name), os.path.join(folder, "other name.png")
         with open(path, "wb") as f:
