@@ -90,6 +90,67 @@ class InstrumentTest(SessionCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def changed_shot(self, window, name, than, what):
+        """The graph's picture once it differs from `than` (bytes of an earlier one)."""
+        return wait_for(lambda: (lambda g: g.tobytes() != than and g)(self.graph_shot(window, name)), 10,
+                        f"{what} changed nothing")
+
+    def test_back_and_forward_bring_back_each_earlier_picture_exactly(self):
+        proc, window = self.launch()
+        pictures = [self.graph_shot(window, "history-0").tobytes()]
+        for key in ("ctrl+equal", "shift+Right"):
+            self.x.key(window, key)
+            pictures.append(self.changed_shot(window, f"history-{len(pictures)}", pictures[-1], key).tobytes())
+        # Back past the first view and forward past the newest stay where they are; the
+        # menu's Forward (its access key) is Alt+Right. A new view after going back drops
+        # the one ahead: Forward then leaves it as it is.
+        walk = (("alt+Left", 1), ("alt+Left", 0), ("alt+Left", 0), ("alt+Right", 1), ("menu f", 2),
+                ("alt+Right", 2), ("alt+Left", 1), ("shift+Up", None), ("alt+Right", None), ("alt+Left", 1))
+        for step, (keys, want) in enumerate(walk):
+            with self.subTest(step=step, keys=keys):
+                if keys == "menu f":
+                    self.x.key(window, "Menu")
+                    time.sleep(1)
+                    self.x.run(["xdotool", "key", "f"])
+                else:
+                    self.x.key(window, keys)
+                if want is None and keys == "shift+Up":
+                    pictures.append(self.changed_shot(window, f"history-walk-{step}", pictures[1], keys).tobytes())
+                    continue
+                expected = pictures[-1] if want is None else pictures[want]
+                wait_for(lambda: self.graph_shot(window, f"history-walk-{step}").tobytes() == expected, 10,
+                         f"{keys} did not bring back picture {want}")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_g_turns_the_grid_off_and_on_and_the_tick_marks_and_labels_stay(self):
+        proc, window = self.launch()
+        on = self.graph_shot(window, "grid-on")
+        frame = graph_image.frame_box(on)
+        columns = graph_image.grid_columns(on, frame)
+        self.assertGreaterEqual(len(columns), 4, f"no grid lines to be seen inside {frame}")
+        self.assertEqual(graph_image.tick_marks(on, frame, columns), columns, "a grid line without its tick mark")
+        for way in ("G", "the menu's Show grid"):
+            with self.subTest(way=way):
+                if way == "G":
+                    self.x.key(window, "g")
+                else:
+                    self.x.key(window, "Menu")
+                    time.sleep(1)
+                    self.x.run(["xdotool", "key", "g"])
+                off = self.changed_shot(window, "grid-off", on.tobytes(), way)
+                self.assertEqual(graph_image.grid_columns(off, frame), [], "grid lines still drawn")
+                self.assertEqual(graph_image.frame_box(off), frame)
+                self.assertEqual(graph_image.tick_marks(off, frame, columns), columns, "tick marks gone with the grid")
+                # The x labels, under the tick marks, as they were.
+                labels = (0, frame[3] + 6, frame[2] + 20, frame[3] + 30)
+                self.assertEqual(off.crop(labels).tobytes(), on.crop(labels).tobytes(), "the x labels changed")
+                self.x.key(window, "g")
+                wait_for(lambda: self.graph_shot(window, "grid-again").tobytes() == on.tobytes(), 10,
+                         "G again did not bring the grid back as it was")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
         # Panned 1.2 widths right of the data: a line of text in the middle of the plot;
         # 0.3 back, the last samples are in view and the middle is blank again.
@@ -230,6 +291,8 @@ class InstrumentTest(SessionCase):
         self.assert_ended_cleanly(proc)
 
     def test_the_copy_outlasts_the_program_with_a_clipboard_manager(self):
+        """The manager keeps the targets the program lists when it ends (SAVE_TARGETS), as
+        real ones do: the text and the picture both, each pasted back to the byte."""
         manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "clipboard_manager.py")],
                                    env=self.x.env, stdout=subprocess.PIPE, text=True)
         try:
@@ -238,14 +301,17 @@ class InstrumentTest(SessionCase):
             self.x.key(window, "ctrl+c")
             wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
                      "nothing on the clipboard")
+            pasted = {target: self.paste(target) for target in ("UTF8_STRING", "image/png")}
             self.dismiss(window, "Escape")
             self.assert_ended_cleanly(proc)
+            self.assertEqual(sorted(manager.stdout.readline().split()), ["UTF8_STRING", "image/png", "saved"])
             # plorvik is gone: the manager has the copy now.
-            lines = self.x.run(["xclip", "-o", "-selection", "clipboard"]).splitlines()
-            self.assertEqual(len(lines), 101)
-            self.assertEqual(lines[1], "0\t-0")
-            targets = self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]).split()
-            self.assertIn("image/png", targets)
+            lines = pasted["UTF8_STRING"].decode().splitlines()
+            self.assertEqual((len(lines), lines[1]), (101, "0\t-0"))
+            self.assertTrue(pasted["image/png"].startswith(b"\x89PNG\r\n\x1a\n"))
+            for target, before in pasted.items():
+                with self.subTest(target=target):
+                    self.assertEqual(self.paste(target), before)
         finally:
             manager.kill()
             manager.wait()
@@ -271,6 +337,11 @@ class InstrumentTest(SessionCase):
             manager.kill()
             manager.wait()
             manager.stdout.close()
+
+    def paste(self, target):
+        """The clipboard's `target`, as xclip pastes it."""
+        return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=self.x.env,
+                              capture_output=True, timeout=30, check=True).stdout
 
     def test_ctrl_s_saves_png_svg_and_pdf_through_the_dialog(self):
         folder = tempfile.mkdtemp(prefix="plorvik-saved-", dir=self.shots)
