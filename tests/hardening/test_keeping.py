@@ -105,6 +105,16 @@ class Paste:
     def close(self):
         self.d.close()
 
+    def next_event(self, deadline):
+        """The next event, or an AssertionError once `deadline` (time.monotonic) has passed:
+        an owner that aborted answers nothing."""
+        import select
+        while not self.d.pending_events():
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.d.fileno()], [], [], left)[0]:
+                raise AssertionError(f"no answer to the paste of {self.targets}")
+        return self.d.next_event()
+
     def start(self):
         import hashlib
         X, d, atom = self.X, self.d, self.d.intern_atom
@@ -116,8 +126,9 @@ class Paste:
             self.window.change_property(into, atom("ATOM_PAIR"), 32, pairs)
         self.window.convert_selection(atom("CLIPBOARD"), target, into, X.CurrentTime)
         d.flush()
+        deadline = time.monotonic() + 30
         while True:
-            e = d.next_event()
+            e = self.next_event(deadline)
             if e.type == X.SelectionNotify and e.target == target:
                 break
         if e.property == X.NONE:
@@ -140,8 +151,9 @@ class Paste:
         """Reads the transfers under way to their end: {target: (type, sha256 hex, length,
         pieces)}."""
         X, d = self.X, self.d
+        deadline = time.monotonic() + 60
         while self.pending:
-            e = d.next_event()
+            e = self.next_event(deadline)
             if e.type != X.PropertyNotify or e.state != X.PropertyNewValue or e.atom not in self.pending:
                 continue
             r = self.window.get_property(e.atom, X.AnyPropertyType, 0, 1 << 24, True)
