@@ -48,7 +48,7 @@ std::string own_folder()
 
 bool holds_catalogues(const std::string& folder)
 {
-    for (const char* language : {"de", "nl"})
+    for (const char* language : {PLORVIK_LANGUAGES})
         if (::access((folder + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo").c_str(), R_OK) == 0) return true;
     return false;
 }
