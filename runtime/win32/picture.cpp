@@ -55,11 +55,11 @@ void tell(const Popup& popup, const std::wstring& text, UINT icon)
     ::MessageBoxW(popup.window, breakable(text).c_str(), popup.accessible_name.c_str(), MB_OK | icon);
 }
 
-// Asks whether to replace `file`, with Replace and Cancel in our words: MessageBox's Yes and
-// No are the system's, in its language beside our English where we have no catalogue for
-// it. A task dialog takes buttons of our own; it is comctl32 6's, looked up at run time,
-// since a host program that links us without asking for that version has comctl32 5,
-// which has none: there the system's buttons it is.
+// Asks `question`, whether to replace a file, with Replace and Cancel in our words:
+// MessageBox's Yes and No are the system's, in its language beside our English where we
+// have no catalogue for it. A task dialog takes buttons of our own; it is comctl32 6's,
+// looked up at run time, since a host program that links us without asking for that
+// version has comctl32 5, which has none: there the system's buttons it is.
 bool replace_wanted(const Popup& popup, const std::wstring& question)
 {
     using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
