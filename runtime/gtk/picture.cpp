@@ -71,9 +71,15 @@ bool paint_into(const Picture& picture, plot::FileType type, Sink& sink, std::st
         surface = bitmap_of(picture, CAIRO_FORMAT_RGB24);
         status = cairo_surface_write_to_png_stream(surface, write_to_sink, &sink);
     } else {
-        surface = type == plot::FileType::svg
-                      ? cairo_svg_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height)
-                      : cairo_pdf_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+        if (type == plot::FileType::svg) {
+            surface = cairo_svg_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+            // Sized in pixels, as the window shows it: cairo's default unit is the point,
+            // which a reader at 96 pixels an inch opens a third larger.
+            cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+        } else {
+            // One logical pixel is a point: the page is the picture at 72 dpi.
+            surface = cairo_pdf_surface_create_for_stream(write_to_sink, &sink, picture.width, picture.height);
+        }
         cairo_t* cr = cairo_create(surface);
         picture.paint(cr);
         status = cairo_status(cr);
@@ -368,6 +374,53 @@ struct Chosen {
     plot::FileType type;
 };
 
+// The save dialog's type list, in its order.
+struct ListedType {
+    plot::FileType type;
+    const char* label;
+    const char* mime_type;
+};
+constexpr ListedType kListedTypes[] = {{plot::FileType::png, plot::tr_mark("PNG image"), "image/png"},
+                                       {plot::FileType::svg, plot::tr_mark("SVG image"), "image/svg+xml"},
+                                       {plot::FileType::pdf, plot::tr_mark("PDF document"), "application/pdf"}};
+
+// The list's filters, each standing for the type of kListedTypes at its place.
+struct TypeList {
+    GtkFileFilter* filters[std::size(kListedTypes)];
+
+    plot::FileType type_of(const GtkFileFilter* filter) const
+    {
+        for (std::size_t i = 0; i < std::size(kListedTypes); ++i)
+            if (filters[i] == filter) return kListedTypes[i].type;
+        return plot::FileType::unknown;
+    }
+};
+
+// A type picked in `dialog`'s list: the name in its field gets that type's extension
+// (plot::name_for_type), as in GNOME's programs.
+void type_picked(GtkFileChooser* dialog, const TypeList& list)
+{
+    const plot::FileType type = list.type_of(gtk_file_chooser_get_filter(dialog));
+    gchar* shown = gtk_file_chooser_get_current_name(dialog);
+    if (shown == nullptr) return;
+    const std::string renamed = plot::name_for_type(shown, type);
+    if (renamed != shown) gtk_file_chooser_set_current_name(dialog, renamed.c_str());
+    g_free(shown);
+}
+
+// GtkFileChooserNative shows a GtkFileChooserDialog of its own where no portal takes the
+// dialog over, and does not pass that dialog's notifications on: it is the toplevel window
+// that came with the native, which was not among `before`. Null where there is none.
+GtkFileChooser* own_dialog(GList* before)
+{
+    GtkFileChooser* found = nullptr;
+    GList* now = gtk_window_list_toplevels();
+    for (GList* w = now; w != nullptr && found == nullptr; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && g_list_find(before, w->data) == nullptr) found = GTK_FILE_CHOOSER(w->data);
+    g_list_free(now);
+    return found;
+}
+
 // The desktop's save dialog, proposing `name` in `folder` (the dialog's own choice when
 // empty), with the type list at `type`; the path and type chosen, or nothing. The dialog is
 // gone when this returns, so that the file written next does not reach a dialog being
@@ -375,44 +428,45 @@ struct Chosen {
 std::optional<Chosen> ask_for_file(GtkWindow* parent, const std::string& name, const std::string& folder,
                                    plot::FileType type)
 {
+    GList* before = gtk_window_list_toplevels();
     // The buttons in our words, which our catalogues write as GTK's do: in a language we
     // have no catalogue for they stay English, with our title and type list, though the
     // chooser's own texts (its places, its column heads) are GTK's, in the desktop's.
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         plot::tr("Save the graph").c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
         plot::button_label(plot::DialogButton::save, '_').c_str(), plot::button_label(plot::DialogButton::cancel, '_').c_str());
+    GtkFileChooser* const dialog = own_dialog(before);
+    g_list_free(before);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
     // The question before replacing is ours (replace_wanted), as it says what becomes of a
     // link, and is asked about the name written, which may have had an extension added.
     gtk_file_chooser_set_do_overwrite_confirmation(files, FALSE);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    struct Entry {
-        plot::FileType type;
-        const char* label;
-        const char* mime_type;
-    };
-    static constexpr Entry kTypes[] = {{plot::FileType::png, plot::tr_mark("PNG image"), "image/png"},
-                                       {plot::FileType::svg, plot::tr_mark("SVG image"), "image/svg+xml"},
-                                       {plot::FileType::pdf, plot::tr_mark("PDF document"), "application/pdf"}};
-    GtkFileFilter* filters[std::size(kTypes)];
-    for (std::size_t i = 0; i < std::size(kTypes); ++i) {
-        filters[i] = gtk_file_filter_new();
-        gtk_file_filter_set_name(filters[i], plot::tr(kTypes[i].label).c_str());
-        gtk_file_filter_add_mime_type(filters[i], kTypes[i].mime_type);
+    TypeList list{};
+    for (std::size_t i = 0; i < std::size(kListedTypes); ++i) {
+        list.filters[i] = gtk_file_filter_new();
+        gtk_file_filter_set_name(list.filters[i], plot::tr(kListedTypes[i].label).c_str());
+        gtk_file_filter_add_mime_type(list.filters[i], kListedTypes[i].mime_type);
         // The chooser holds a reference of its own from here.
-        gtk_file_chooser_add_filter(files, filters[i]);
-        if (kTypes[i].type == type) gtk_file_chooser_set_filter(files, filters[i]);
+        gtk_file_chooser_add_filter(files, list.filters[i]);
+        if (kListedTypes[i].type == type) gtk_file_chooser_set_filter(files, list.filters[i]);
     }
     if (!folder.empty()) gtk_file_chooser_set_current_folder(files, folder.c_str());
     gtk_file_chooser_set_current_name(files, name.c_str());
+    // Watched from here, so that only the user's picks rename.
+    const gulong watch =
+        dialog == nullptr ? 0
+                          : g_signal_connect(dialog, "notify::filter", G_CALLBACK(+[](GtkFileChooser* picked, GParamSpec*, gpointer data) {
+                                                 type_picked(picked, *static_cast<const TypeList*>(data));
+                                             }),
+                                             &list);
     std::optional<Chosen> chosen;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
+    const gint response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser));
+    if (watch != 0) g_signal_handler_disconnect(dialog, watch);
+    if (response == GTK_RESPONSE_ACCEPT) {
         // Null for a place that is no local file: nothing we could write to.
         if (gchar* path = gtk_file_chooser_get_filename(files)) {
-            const GtkFileFilter* filter = gtk_file_chooser_get_filter(files);
-            chosen = Chosen{path, plot::FileType::unknown};
-            for (std::size_t i = 0; i < std::size(kTypes); ++i)
-                if (filters[i] == filter) chosen->type = kTypes[i].type;
+            chosen = Chosen{path, list.type_of(gtk_file_chooser_get_filter(files))};
             g_free(path);
         }
     }

@@ -29,10 +29,15 @@ std::string_view extension_of(FileType type)
     return {};
 }
 
+namespace {
+
+// 255 bytes is the longest file name ext4, NTFS and most others hold.
+constexpr std::size_t kLongestName = 255;
+
+}  // namespace
+
 NameToSave name_to_save(std::string_view typed, FileType chosen)
 {
-    // 255 bytes is the longest file name ext4, NTFS and most others hold.
-    constexpr std::size_t kLongestName = 255;
     const std::size_t slash = typed.find_last_of("/\\");
     std::string_view file = slash == std::string_view::npos ? typed : typed.substr(slash + 1);
     const std::string folder(typed.substr(0, typed.size() - file.size()));
@@ -44,6 +49,20 @@ NameToSave name_to_save(std::string_view typed, FileType chosen)
     const std::string_view ext = extension_of(chosen);
     if (ext.empty() || file.size() + 1 + ext.size() > kLongestName) return {std::string(typed), FileType::unknown};
     return {folder + std::string(file) + "." + std::string(ext), chosen};
+}
+
+std::string name_for_type(std::string_view shown, FileType chosen)
+{
+    const std::string_view ext = extension_of(chosen);
+    const std::size_t slash = shown.find_last_of("/\\");
+    std::string_view file = slash == std::string_view::npos ? shown : shown.substr(slash + 1);
+    const std::string_view folder = shown.substr(0, shown.size() - file.size());
+    while (!file.empty() && file.back() == '.') file.remove_suffix(1);
+    if (ext.empty() || file.empty()) return std::string(shown);
+    // The known extension goes, with its dot: ".png" alone is ".svg".
+    if (file_type_of(file) != FileType::unknown) file = file.substr(0, file.find_last_of('.'));
+    if (file.size() + 1 + ext.size() > kLongestName) return std::string(shown);
+    return std::string(folder) + std::string(file) + "." + std::string(ext);
 }
 
 std::string proposed_file_name(std::string_view title)

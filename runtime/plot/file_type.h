@@ -29,6 +29,14 @@ struct NameToSave {
 // or a file name that would grow past 255 bytes.
 NameToSave name_to_save(std::string_view typed, FileType chosen);
 
+// What a save dialog's name field becomes when `chosen` is picked in its type list, as in
+// GNOME's programs: the stem is kept and a .png, .svg or .pdf (in any case) gives way to the
+// chosen type's extension ("graph.png" is "graph.svg"); any other name gets it added, as
+// name_to_save would add it ("graph" is "graph.svg", "graph.v2" is "graph.v2.svg"), so the
+// field shows the name that is written. The name as it is when no type is chosen or none
+// can be made (an empty name, or one that would grow past 255 bytes).
+std::string name_for_type(std::string_view shown, FileType chosen);
+
 // "y tegen x.png" for the title "y tegen x": what a save dialog proposes. Characters no
 // file name may hold are replaced, and the name is kept short enough for any file system.
 std::string proposed_file_name(std::string_view title);

@@ -3,6 +3,7 @@
 #include "layer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -226,6 +227,14 @@ std::optional<Changes> FrameJob::collect()
     return changes;
 }
 
+double document_raster_scale(Size area, double screen_scale)
+{
+    const double pixels = std::max(1.0, area.width * area.height);
+    double scale = kDocumentRasterScale;
+    while (scale > 1 && scale * scale * pixels > kLargestDocumentRaster) --scale;
+    return std::max(scale, std::ceil(screen_scale));
+}
+
 PictureCurve::PictureCurve(const FrameJob& job, const Document& picture, double scale, Kind kind)
 {
     const View& view = job.view();
@@ -239,6 +248,7 @@ PictureCurve::PictureCurve(const FrameJob& job, const Document& picture, double 
         art_.marks = &*marks_;
         return;
     }
+    if (kind == Kind::document) scale = document_raster_scale(scene.area, scale);
     art_.mask_scale = scale;
     if (const Layer* layer = job.current(scale)) {
         art_.mask = &layer->mask;

@@ -130,11 +130,24 @@ private:
     std::uint64_t failed_generation_ = 0;
 };
 
+// A vector document's raster of its curve (a long series in no order, in an SVG or PDF)
+// is drawn for paper, at this many device pixels per logical pixel: a PDF places a logical
+// pixel at a point, 1/72 in, so 5 gives 360 dpi, above the 300 a print wants (an SVG read
+// at 96 pixels an inch gets 480). Fewer, down to the screen's, for an area so large that
+// its raster would pass kLargestDocumentRaster pixels.
+inline constexpr int kDocumentRasterScale = 5;
+inline constexpr double kLargestDocumentRaster = 64e6;
+
+// The device pixels per logical pixel of a document's raster of `area`, where the screen
+// has `screen_scale`: a whole number.
+double document_raster_scale(Size area, double screen_scale);
+
 // The curve of a picture made away from the screen, a copy or a saved file, for the layout
 // of `picture`, with what was drawn for it. A bitmap of a long series gets the screen's
 // layer where it is current (moved down with the scene), or one drawn now while the user
-// waits; a vector document gets the same, unless the series runs mostly in order: then its
-// curve is paths, reduced per column as on the screen. `picture` must outlive the curve.
+// waits; a vector document gets its own, at document_raster_scale, unless the series runs
+// mostly in order: then its curve is paths, reduced per column as on the screen. `picture`
+// must outlive the curve.
 class PictureCurve {
 public:
     enum class Kind { bitmap, document };

@@ -264,8 +264,18 @@ std::wstring write_picture(const Popup& popup, const std::wstring& path, plot::F
     return {};
 }
 
-// Keeps the name in the dialog's name field as the user accepts it: once the dialog is
-// closed, wine's GetFileName gives the name it was opened with instead.
+// The save dialog's type list, in its order; the dialog counts from 1.
+constexpr plot::FileType kListed[] = {plot::FileType::png, plot::FileType::svg};
+
+// The type at the dialog's list's `index`, counted from 1; unknown outside it.
+plot::FileType listed_type(UINT index)
+{
+    return index >= 1 && index <= std::size(kListed) ? kListed[index - 1] : plot::FileType::unknown;
+}
+
+// The dialog's name field: a type picked in the list gives it that type's extension
+// (plot::name_for_type), as in GNOME's programs; and the name is kept as the user accepts
+// it: once the dialog is closed, wine's GetFileName gives the name it was opened with.
 class TypedName : public IFileDialogEvents {
 public:
     std::wstring typed;
@@ -299,7 +309,17 @@ public:
     {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE OnTypeChange(IFileDialog*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnTypeChange(IFileDialog* dialog) override
+    {
+        UINT index = 0;
+        wchar_t* field = nullptr;
+        if (FAILED(dialog->GetFileTypeIndex(&index)) || FAILED(dialog->GetFileName(&field))) return S_OK;
+        const std::wstring shown = field;
+        ::CoTaskMemFree(field);
+        const std::wstring renamed = widen(plot::name_for_type(narrow(shown), listed_type(index)));
+        if (renamed != shown) dialog->SetFileName(renamed.c_str());
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE OnOverwrite(IFileDialog*, IShellItem*, FDE_OVERWRITE_RESPONSE*) override
     {
         return E_NOTIMPL;
@@ -322,8 +342,7 @@ std::optional<plot::NameToSave> ask_for_name(HWND owner, const std::wstring& pro
                                        reinterpret_cast<void**>(&dialog)));
     if (failed) return std::nullopt;
     dialog->SetTitle(widen(plot::tr("Save the graph")).c_str());
-    // In the order of kListed; the dialog counts from 1.
-    static constexpr plot::FileType kListed[] = {plot::FileType::png, plot::FileType::svg};
+    // In the order of kListed.
     const std::wstring png = widen(plot::tr("PNG image")), svg = widen(plot::tr("SVG image"));
     const COMDLG_FILTERSPEC kTypes[] = {{png.c_str(), L"*.png"}, {svg.c_str(), L"*.svg"}};
     dialog->SetFileTypes(static_cast<UINT>(std::size(kTypes)), kTypes);
@@ -343,9 +362,7 @@ std::optional<plot::NameToSave> ask_for_name(HWND owner, const std::wstring& pro
     IShellItem* item = nullptr;
     if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
         UINT index = 0;
-        plot::FileType type = plot::FileType::unknown;
-        if (SUCCEEDED(dialog->GetFileTypeIndex(&index)) && index >= 1 && index <= std::size(kListed))
-            type = kListed[index - 1];
+        const plot::FileType type = SUCCEEDED(dialog->GetFileTypeIndex(&index)) ? listed_type(index) : plot::FileType::unknown;
         wchar_t* name = nullptr;
         if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
             const std::wstring result = name;

@@ -271,7 +271,11 @@ class InstrumentTest(SessionCase):
         width, height = graph_image.load(copied).size
         # cairo's SVG holds the glyphs' outlines, not the text: its title was found as ink above.
         with open(pictures["y tegen x.svg"], encoding="utf-8") as f:
-            self.assertIn(f'viewBox="0 0 {width} {height}"', f.read(2000))
+            head = f.read(2000)
+        self.assertIn(f'viewBox="0 0 {width} {height}"', head)
+        # Sized in the picture's pixels, so that a reader opens it at the window's size
+        # (cairo's default, points, is a third larger at 96 pixels an inch).
+        self.assertIn(f'width="{width}px" height="{height}px"', head)
         # pdftotext -bbox: the title's words and their boxes, in points from the page's top.
         bbox = subprocess.run(["pdftotext", "-bbox", pictures["y tegen x.pdf"], "-"], capture_output=True, text=True,
                               check=True, timeout=60).stdout
@@ -294,24 +298,60 @@ class InstrumentTest(SessionCase):
             self.x.run(["xdotool", "key", key])
             time.sleep(0.2)
 
-    def save_typed(self, window, path, type_index):
-        """Ctrl+S, the name typed, a type chosen in the list, and Save clicked."""
+    def save_typed(self, window, path, type_index, type_first=False):
+        """Ctrl+S, the name typed (None: the proposed name kept), a type chosen in the list
+        (before the name is typed, with `type_first`), and Save clicked."""
+        self.x.key(window, "ctrl+s")
+        chooser = self.x.find_window(SAVE_TITLE, timeout=10)
+        time.sleep(0.5)
+        if type_first:
+            self.choose_type(chooser, type_index)
+        if path is not None:
+            self.x.run(["xdotool", "windowactivate", "--sync", str(chooser), "key", "--clearmodifiers", "ctrl+a"])
+            self.x.run(["xdotool", "type", "--delay", "5", path])
+            time.sleep(0.5)
+        if not type_first:
+            self.choose_type(chooser, type_index)
+        _, _, w, h = self.x.geometry(chooser)
+        self.x.click(chooser, w - 45, h - 20)
+        return chooser
+
+    def test_the_type_picked_in_the_list_renames_the_proposed_file(self):
+        """The proposed name kept and SVG or PDF picked: the name's extension follows the
+        pick, and the file written is of that type under that name."""
+        folder = tempfile.mkdtemp(prefix="plorvik-picked-", dir=self.shots)
+        # The dialog proposes its folder, the program's own.
+        proc, window = self.launch(popen=lambda argv, env: self.x.start(argv, env=env, cwd=folder))
+        for index, name, magic in [(1, "y tegen x.svg", b"<?xml"), (2, "y tegen x.pdf", b"%PDF-")]:
+            with self.subTest(name=name):
+                self.save_typed(window, None, index)
+                self.wait_gone(SAVE_TITLE)
+                path = os.path.join(folder, name)
+                wait_for(lambda: os.path.exists(path), 10, f"{path} was not written: {os.listdir(folder)}")
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(len(magic)), magic)
+        # Picked twice, the last pick counts; a typed name keeps its stem.
         self.x.key(window, "ctrl+s")
         chooser = self.x.find_window(SAVE_TITLE, timeout=10)
         time.sleep(0.5)
         self.x.run(["xdotool", "windowactivate", "--sync", str(chooser), "key", "--clearmodifiers", "ctrl+a"])
-        self.x.run(["xdotool", "type", "--delay", "5", path])
+        self.x.run(["xdotool", "type", "--delay", "5", "plot.v2"])
         time.sleep(0.5)
-        self.choose_type(chooser, type_index)
-        _, _, w, h = self.x.geometry(chooser)
-        self.x.click(chooser, w - 45, h - 20)
-        return chooser
+        for index in (2, 1):
+            self.choose_type(chooser, index)
+        self.x.run(["xdotool", "key", "Return"])
+        self.wait_gone(SAVE_TITLE)
+        svg = os.path.join(folder, "plot.v2.svg")
+        wait_for(lambda: os.path.exists(svg), 10, f"{svg} was not written: {os.listdir(folder)}")
+        self.assertEqual(sorted(os.listdir(folder)), ["plot.v2.svg", "y tegen x.pdf", "y tegen x.svg"])
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
 
     def test_a_bare_name_gets_the_type_chosen_in_the_list(self):
         folder = tempfile.mkdtemp(prefix="plorvik-typed-", dir=self.shots)
         proc, window = self.launch()
         svg = os.path.join(folder, "graph.svg")
-        self.save_typed(window, os.path.join(folder, "graph"), 1)
+        self.save_typed(window, os.path.join(folder, "graph"), 1, type_first=True)
         self.wait_gone(SAVE_TITLE)
         wait_for(lambda: os.path.exists(svg), 10, f"{svg} was not written")
         with open(svg, "rb") as f:
@@ -323,13 +363,14 @@ class InstrumentTest(SessionCase):
 
         # A typed extension picks the type whatever the list says.
         pdf = os.path.join(folder, "graph.PDF")
-        self.save_typed(window, pdf, 1)
+        self.save_typed(window, pdf, 1, type_first=True)
         self.wait_gone(SAVE_TITLE)
         wait_for(lambda: os.path.exists(pdf), 10, f"{pdf} was not written")
         with open(pdf, "rb") as f:
             self.assertEqual(f.read(5), b"%PDF-")
 
-        # The dialog never saw the name "graph.svg", so it did not ask: we do, and a no
+        # "graph" and then SVG picked is "graph.svg", which is there: the dialog leaves the
+        # question to us (it would not ask about "graph", with SVG picked first), and a no
         # leaves the file as it was and asks for a name again.
         self.save_typed(window, os.path.join(folder, "graph"), 1)
         message = self.x.find_window(MESSAGE_TITLE, timeout=10)

@@ -253,6 +253,41 @@ class WindowsPopupTest(WineCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def test_the_type_picked_in_the_list_renames_the_proposed_file(self):
+        """The proposed name kept and SVG picked in the type list, with the keys: the name
+        becomes "y tegen x.svg" and the file written is an SVG."""
+        folder = tempfile.mkdtemp(prefix="plorvik-wine-picked-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        proc, window = self.launch()
+        self.shot(window, "before-picked-save")
+        self.x.key(window, "ctrl+s")
+        dialog = self.x.find_window("Save the graph", timeout=30)
+        time.sleep(1)
+        # To the folder first, typed into the name field; wine leaves the folder there, and
+        # the proposed name is typed back as it was.
+        for typed, then in (("Z:" + folder.replace("/", "\\") + "\\", ["Return"]), ("y tegen x.png", [])):
+            self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "--clearmodifiers", "Home", "shift+End"])
+            self.x.run(["xdotool", "type", "--delay", "20", typed])
+            for key in then:
+                self.x.run(["xdotool", "key", key])
+            time.sleep(1)
+        # From the name field to the type list, its next entry, and Save clicked.
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Tab"])
+        time.sleep(0.3)
+        self.x.run(["xdotool", "key", "Down"])
+        time.sleep(0.5)
+        self.x.screenshot(dialog, os.path.join(self.shots, "picked-svg.png"))
+        _, _, w, h = self.x.geometry(dialog)
+        self.x.click(dialog, w - 102, h - 15)
+        saved = os.path.join(folder, "y tegen x.svg")
+        wait_for(lambda: os.path.exists(saved), 20, f"no {saved}: {os.listdir(folder)}")
+        self.wait_gone(dialog)
+        self.assertEqual(os.listdir(folder), ["y tegen x.svg"])
+        with open(saved, "rb") as f:
+            self.assertIn(b"<svg", f.read(200))
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_a_refused_or_failed_save_is_told_leaves_nothing_and_the_popup_goes_on(self):
         folder = tempfile.mkdtemp(prefix="plorvik-wine-refuse-")
         self.addCleanup(shutil.rmtree, folder, True)

@@ -63,6 +63,7 @@ const std::map<std::string, std::function<Case()>> kCases = {
     {"two points", [] { return points({0, 1}, {0, -1}); }},
     {"a million points", [] { return parabola(1'000'000); }},
     {"a million points, shuffled", [] { return shuffled(parabola(1'000'000)); }},
+    {"a thousand points, shuffled", [] { return shuffled(parabola(1'000)); }},
     {"ten million points", [] { return parabola(10'000'000); }},
     {"three NaN among 100", [] {
          Case c = parabola(100);

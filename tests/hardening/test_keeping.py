@@ -5,6 +5,7 @@ files, files of another owner, hard and symbolic links and the longest names; a 
 during a save; the recent files after a cancelled and a failed save; a line the caller
 printed before the display went away."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -187,6 +188,28 @@ class KeepingTest(Session):
         self.assertEqual(sorted(os.listdir(folder)), sorted(
             ["private.png", "theirs.png", "linked.png", "other name.png", "target.png", "link.png", "dangling.png",
              "made through a link.png", longest]), "a temporary file was left")
+
+    def test_a_document_of_a_series_in_no_order_holds_its_curve_sharp_enough_to_print(self):
+        """A thousand samples in no order: their curve goes into a PDF as an image, which
+        must hold 300 pixels an inch or more where the page places it (pdfimages -list)."""
+        path = os.path.join(self.dir, "print.pdf")
+        proc, window = self.launch([EXTREME_POPUP, "a thousand points, shuffled"])
+        self.save_as(window, path)
+        wait_for(lambda: os.path.exists(path), 20, f"{path} was not written")
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc), (0, ""))
+        listed = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True, check=True,
+                                timeout=60).stdout.splitlines()
+        # page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        images = [line.split() for line in listed[2:] if line.strip()]
+        self.assertTrue(images, f"no image in the PDF: {listed}")
+        for image in images:
+            with self.subTest(image=" ".join(image)):
+                self.assertGreaterEqual(min(int(image[12]), int(image[13])), 300)
+        # The raster covers the page at five device pixels a point: the whole picture.
+        pages = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True, timeout=60).stdout
+        width, height = (float(v) for v in re.search(r"Page size:\s+([0-9.]+) x ([0-9.]+) pts", pages).groups())
+        self.assertEqual((int(images[0][3]), int(images[0][4])), (round(5 * width), round(5 * height)))
 
     def test_a_signal_during_a_save_leaves_no_file_but_the_old_one(self):
         for sig in [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]:

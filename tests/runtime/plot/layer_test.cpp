@@ -340,19 +340,30 @@ TEST(PictureCurve, WhichCurveEachPictureGets)
             EXPECT_TRUE(fixture::same(dots.front(), fixture::place(doc.scene, d.series(), 0)));
             continue;
         }
-        // Not drawn on the screen yet: drawn for the picture's layout, at its scale.
+        // Not drawn on the screen yet: drawn for the picture's layout, at the screen's scale
+        // for a bitmap and at five for a document, which prints it at 360 dpi.
+        const int scale = c.kind == Kind::document ? 5 : 2;
         ASSERT_NE(art.mask, nullptr);
         EXPECT_EQ(art.index, nullptr);
-        EXPECT_EQ(art.mask_scale, 2);
-        EXPECT_EQ(art.mask->width(), 2 * 640);
-        EXPECT_EQ(art.mask->height(), 2 * (kArea.height + doc.drop));
+        EXPECT_EQ(art.mask_scale, scale);
+        EXPECT_EQ(art.mask->width(), scale * 640);
+        EXPECT_EQ(art.mask->height(), scale * (kArea.height + doc.drop));
         EXPECT_FALSE(art.placement);
-        // Drawn on the screen: the screen's own, moved down by whole pixels under the title.
+        // Drawn on the screen: a document still gets its own, at its own scale; a bitmap the
+        // screen's, moved down by whole pixels under the title.
         job.screen_art(2);
         h.release();
         ASSERT_TRUE(h.collect(job).has_value());
         ASSERT_NE(job.current(2), nullptr);
         const plot::PictureCurve after(job, doc, 2, c.kind);
+        if (c.kind == Kind::document) {
+            EXPECT_NE(after.art().mask, &job.current(2)->mask);
+            ASSERT_NE(after.art().mask, nullptr);
+            EXPECT_EQ(after.art().mask_scale, 5);
+            EXPECT_EQ(after.art().mask->width(), 5 * 640);
+            EXPECT_FALSE(after.art().placement);
+            continue;
+        }
         EXPECT_EQ(after.art().mask, &job.current(2)->mask);
         ASSERT_TRUE(after.art().placement);
         const plot::MaskPlacement& moved = *after.art().placement;
@@ -376,6 +387,26 @@ TEST(PictureCurve, WhichCurveEachPictureGets)
             }
         EXPECT_GT(inked, 1000);
     }
+}
+
+// A document's raster is drawn at five device pixels per logical pixel, fewer for an area
+// too large for kLargestDocumentRaster, and never fewer than the screen's.
+TEST(PictureCurve, ADocumentsRasterIsDrawnForPrint)
+{
+    struct Case {
+        plot::Size area;
+        double screen;
+        double scale;
+    };
+    const Case cases[] = {
+        {{640, 480}, 1, 5},     {{640, 480}, 2, 5},     {{640, 480}, 1.5, 5}, {{1, 1}, 1, 5}, {{0, 0}, 1, 5},
+        {{2560, 1000}, 1, 5},  // 64 million pixels at five: the most there may be
+        {{2561, 1000}, 1, 4},   {{3840, 2160}, 1, 2},   {{3840, 2160}, 3, 3},
+        {{20000, 20000}, 1, 1}, {{20000, 20000}, 1.5, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plot::document_raster_scale(c.area, c.screen), c.scale)
+            << c.area.width << "x" << c.area.height << " at " << c.screen;
 }
 
 }  // namespace
