@@ -20,6 +20,8 @@
 #include "plot/file_type.h"
 #include "plot/layer.h"
 #include "plot/paint.h"
+#include "plot/readout.h"
+#include "plot/style.h"
 #include "plot/table.h"
 #include "plot/text.h"
 #include "plot/view.h"
@@ -32,6 +34,8 @@ struct GraphControl::State {
     ~State();
 
     void apply(plot::Changes changes);
+    void say(const std::string& text);
+    void show_readout();
     void run(const plot::Outcome& outcome, const GdkEvent* trigger);
     Picture picture() const;
     void drop_picture();
@@ -396,11 +400,32 @@ void GraphControl::State::apply(plot::Changes changes)
         drop_picture();
     }
     const std::string said = changes.readout ? view.take_announcement() : std::string();
-    AtkObject* accessible = gtk_widget_get_accessible(area);
-    if (!said.empty()) atk_object_set_description(accessible, said.c_str());
-    else if (changes.view) atk_object_set_description(accessible, view.description().c_str());
+    if (!said.empty()) say(said);
+    else if (changes.view) say(view.description());
     if (changes.view || changes.overlay) gtk_widget_queue_draw(area);
-    if (changes.readout && readout != nullptr) gtk_label_set_text(readout, view.readout().c_str());
+    // A new size may want the readout in more lines or fewer.
+    if (changes.readout || changes.view) show_readout();
+}
+
+// What the focused chart's description says is what Orca speaks (see apply).
+void GraphControl::State::say(const std::string& text)
+{
+    atk_object_set_description(gtk_widget_get_accessible(area), text.c_str());
+}
+
+// The readout in the lines the window's width gives it (plot::readout_lines), measured in
+// the label's own font. The lines depend on the width alone, so the label keeps its height
+// from sample to sample; GTK's ellipsis stays as a guard, with nothing left to cut.
+void GraphControl::State::show_readout()
+{
+    if (readout == nullptr || !view.laid_out()) return;
+    PangoLayout* label_layout = gtk_widget_create_pango_layout(GTK_WIDGET(readout), nullptr);
+    const plot::MeasureText measure = measure_with(&label_layout);
+    const double room = view.scene().area.width - 2 * plot::style::kMargin;
+    const std::string text = plot::readout_lines(view.readout(), room, plot::readout_rows(room, measure), measure);
+    g_object_unref(label_layout);
+    const gchar* now = gtk_label_get_text(readout);
+    if (now == nullptr || text != now) gtk_label_set_text(readout, text.c_str());
 }
 
 // The picture for a copy or a file: the view as the window shows it, under the title and
@@ -439,13 +464,15 @@ void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trig
             start_copy(image);
         } else {
             stop_copy();
-            copy_to_clipboard(area, std::string(), image);
+            if (copy_to_clipboard(area, std::string(), image)) say(view.done_announcement(outcome.command));
         }
         if (image != nullptr) g_object_unref(image);
         break;
     }
     case plot::Command::save:
-        save_picture_as(GTK_WINDOW(gtk_widget_get_toplevel(area)), picture(), plot::proposed_file_name(title));
+        if (const auto saved = save_picture_as(GTK_WINDOW(gtk_widget_get_toplevel(area)), picture(),
+                                               plot::proposed_file_name(title)))
+            say(view.done_announcement(outcome.command, *saved));
         break;
     case plot::Command::open_menu: open_context_menu(menu, area, trigger, outcome.at); break;
     }
@@ -492,9 +519,11 @@ void GraphControl::State::end_copy()
     if (why.empty() && !copy_text.made && !copy_stop) why = plot::too_large_for_clipboard(copy_text.size, kLongestClipboardText);
     if (why.empty() && copy_text.made && !copy_to_clipboard(area, std::move(copy_text.text), copy_image))
         why = plot::tr_mark("the clipboard could not be had");
+    const bool copied = why.empty() && copy_text.made;
     copy_text = {};
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;
+    if (copied) say(view.done_announcement(plot::Command::copy_data));
     if (why.empty()) return;
     report("cannot copy the data: " + why);
     copy_notice = plot::copy_failure(why);

@@ -477,14 +477,14 @@ std::optional<Chosen> ask_for_file(GtkWindow* parent, const std::string& name, c
 
 }  // namespace
 
-void save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name)
+std::optional<std::string> save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name)
 {
     std::string name = proposed_name, folder;
     plot::FileType type = plot::file_type_of(proposed_name);
     RecentFiles recent;
     for (;;) {
         const auto chosen = ask_for_file(parent, name, folder, type);
-        if (!chosen || display_lost()) return;
+        if (!chosen || display_lost()) return std::nullopt;
         if (chosen->type != plot::FileType::unknown) type = chosen->type;
         const plot::NameToSave to_save = plot::name_to_save(chosen->path, chosen->type);
         const std::string& path = to_save.name;
@@ -493,18 +493,18 @@ void save_picture_as(GtkWindow* parent, const Picture& picture, const std::strin
         name = display_name(path);
         if (to_save.type != plot::FileType::unknown) {
             const bool replace = replace_wanted(parent, path);
-            if (display_lost()) return;
+            if (display_lost()) return std::nullopt;
             if (replace) {
                 std::string why;
                 if (write_picture(picture, path, why)) {
                     recent.saved(path);
-                    return;
+                    return name;
                 }
                 recent.not_saved(path);
                 tell(parent, GTK_MESSAGE_ERROR,
                      plot::fill(plot::tr("Could not save \u201c{name}\u201d"), {{"name", name}}),
                      plot::fill(plot::tr("The graph was not saved: {reason}."), {{"reason", why}}));
-                return;
+                return std::nullopt;
             }
             recent.not_saved(path);
         } else {
@@ -513,7 +513,7 @@ void save_picture_as(GtkWindow* parent, const Picture& picture, const std::strin
             tell(parent, GTK_MESSAGE_WARNING,
                  plot::fill(plot::tr("Cannot save as \u201c{name}\u201d"), {{"name", name}}),
                  plot::tr("Choose a name ending in .png, .svg or .pdf: the file type follows the name."));
-            if (display_lost()) return;
+            if (display_lost()) return std::nullopt;
         }
         gchar* where = g_path_get_dirname(path.c_str());
         folder = where;

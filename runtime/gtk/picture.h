@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 typedef struct _cairo cairo_t;
@@ -34,7 +35,7 @@ bool write_picture(const Picture& picture, const std::string& path, std::string&
 // Asks for a file name with the desktop's save dialog, proposing `proposed_name`, asks
 // before replacing a file (saying what becomes of a link), and saves there; a refused name
 // or a failure is told in a message dialog over `parent`. Only a saved file becomes a
-// recent file.
-void save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name);
+// recent file. Gives the saved file's name as the user reads it, or nothing.
+std::optional<std::string> save_picture_as(GtkWindow* parent, const Picture& picture, const std::string& proposed_name);
 
 }  // namespace backend

@@ -85,7 +85,7 @@ public:
     void segment(std::size_t a, std::size_t b)
     {
         const double xp = s_.x[a], yp = s_.y[a], xi = s_.x[b], yi = s_.y[b];
-        const auto cut = clip(view_, xp, yp, xi, yi);
+        const auto cut = clip_from_nearer_end(xp, yp, xi, yi);
         if (!cut) {
             open_ = false;
             return;
@@ -112,6 +112,23 @@ public:
 
 private:
     Point pixel(double x, double y) const { return {x_map_.data_to_pixel(x), y_map_.data_to_pixel(y)}; }
+
+    // The clip with its parameter measured from the end nearer the view, where the doubles
+    // are finest: just below t = 1 they are 2^-53 apart, so a segment from a sample 1e300
+    // away, clipped from that sample, would find both of its crossings at t = 1, its own
+    // far end, and not be drawn.
+    std::optional<std::pair<Cut, Cut>> clip_from_nearer_end(double x0, double y0, double x1, double y1) const
+    {
+        const auto off = [this](double x, double y) {
+            const double cx = view_.x.lo / 2 + view_.x.hi / 2, cy = view_.y.lo / 2 + view_.y.hi / 2;
+            return std::max(std::abs(x / 2 - cx / 2) / (view_.x.hi / 2 - view_.x.lo / 2),
+                            std::abs(y / 2 - cy / 2) / (view_.y.hi / 2 - view_.y.lo / 2));
+        };
+        if (!(off(x1, y1) < off(x0, y0))) return clip(view_, x0, y0, x1, y1);
+        const auto back = clip(view_, x1, y1, x0, y0);
+        if (!back) return std::nullopt;
+        return std::pair{Cut{1 - back->second.t, back->second.edge}, Cut{1 - back->first.t, back->first.edge}};
+    }
 
     const Series& s_;
     Ranges view_;

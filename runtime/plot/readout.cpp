@@ -2,8 +2,10 @@
 // Numbers as text; see readout.h.
 #include "readout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "style.h"
 #include "text.h"
@@ -20,6 +22,84 @@ std::string exact_text(double v)
 std::string readout_text(const Series& series, std::size_t sample)
 {
     return std::to_string(sample) + "   x = " + exact_text(series.x[sample]) + "   y = " + exact_text(series.y[sample]);
+}
+
+namespace {
+
+constexpr std::string_view kFieldGap = "   ";
+
+// `text` whole where it fits in `room`, else cut short; empty when nothing of it fits.
+std::string fitted(std::string_view text, double room, const MeasureText& measure)
+{
+    if (text.empty() || measure(text).width <= room) return std::string(text);
+    return elided(text, room, measure).value_or(std::string());
+}
+
+}  // namespace
+
+int readout_rows(double room, const MeasureText& measure)
+{
+    return measure(kLongestReadout).width <= room ? 1 : 2;
+}
+
+std::string readout_lines(std::string_view text, double room, int rows, const MeasureText& measure)
+{
+    std::vector<std::string> lines;
+    const std::size_t last_gap = text.rfind(kFieldGap);
+    if (rows <= 1) {
+        lines.push_back(fitted(text, room, measure));
+    } else if (last_gap != std::string_view::npos) {
+        lines.push_back(fitted(text.substr(0, last_gap), room, measure));
+        lines.push_back(fitted(text.substr(last_gap + kFieldGap.size()), room, measure));
+    } else {
+        // Words, as many as fit on each line; the last line takes the rest.
+        std::string_view rest = text;
+        while (!rest.empty() && static_cast<int>(lines.size()) < rows - 1) {
+            std::size_t end = rest.find(' ');
+            if (end == std::string_view::npos || measure(rest).width <= room) break;
+            for (std::size_t next = rest.find(' ', end + 1);; next = rest.find(' ', next + 1)) {
+                if (next == std::string_view::npos || measure(rest.substr(0, next)).width > room) break;
+                end = next;
+            }
+            if (measure(rest.substr(0, end)).width > room) break;
+            lines.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(end + 1);
+        }
+        lines.push_back(fitted(rest, room, measure));
+    }
+    std::string out = lines.front();
+    for (std::size_t i = 1; i < static_cast<std::size_t>(std::max(rows, 1)); ++i) {
+        out += '\n';
+        if (i < lines.size()) out += lines[i];
+    }
+    return out;
+}
+
+std::string view_end_text(double v, double width)
+{
+    if (!std::isfinite(v) || !(width > 0) || !std::isfinite(width)) return exact_text(v);
+    // The place of the last digit kept: a thousandth of the width, to the power of ten below.
+    const int last = static_cast<int>(std::floor(std::log10(width / 1000)));
+    if (std::abs(v) < 0.5 * std::pow(10.0, last)) return "0";
+    const int digits = static_cast<int>(std::floor(std::log10(std::abs(v)))) - last + 1;
+    if (digits >= 17) return exact_text(v);
+    // Without an exponent where a person writes none: "100000", "0.0012".
+    char text[64];
+    const double size = std::abs(v);
+    std::string rounded;
+    if (size >= 1e-4 && size < 1e16 && -last <= 20) {
+        const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, std::max(0, -last));
+        rounded.assign(text, result.ptr);
+        if (rounded.find('.') != std::string::npos) {
+            while (rounded.back() == '0') rounded.pop_back();
+            if (rounded.back() == '.') rounded.pop_back();
+        }
+    } else {
+        const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, std::max(digits, 1));
+        rounded.assign(text, result.ptr);
+    }
+    if (rounded == "-0") return "0";
+    return rounded;
 }
 
 std::string not_shown(const SeriesIndex& index)

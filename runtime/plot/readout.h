@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "scene.h"
 #include "series.h"
 #include "series_index.h"
 
@@ -17,6 +19,31 @@ std::string exact_text(double v);
 
 // "35   x = 0.35000000000000003   y = -1.2250000000000003" for sample 35.
 std::string readout_text(const Series& series, std::size_t sample);
+
+// The longest readout a sample can have: an index of seven digits (ten million samples)
+// and two numbers of 17 digits with sign, point and exponent. A line as wide as this holds
+// every readout of a series that long.
+inline constexpr const char* kLongestReadout =
+    "9999999   x = -2.2250738585072014e-308   y = -2.2250738585072014e-308";
+
+// How many lines the readout takes in a line `room` wide: one where every readout fits
+// on it, else two. It depends on the width alone, so that the line under the graph keeps
+// its height as the pointer goes from sample to sample.
+int readout_rows(double room, const MeasureText& measure);
+
+// The readout `text` in `rows` lines joined by '\n' (the last empty where the text needs
+// fewer), none wider than `room`. In one line, the text cut short with an ellipsis where
+// it must be. In more, a sample's readout puts its last field (y) on the last line, the
+// fields before it (index and x) on the first, so that y is always whole and always in
+// the same place; a text without fields (the hint) is wrapped between words, the last
+// line cut short where the rest does not fit.
+std::string readout_lines(std::string_view text, double room, int rows, const MeasureText& measure);
+
+// `v`, an end of a view `width` wide, rounded to a thousandth of the width (about a pixel)
+// and written in the digits that leaves: "0.35" rather than "0.35000000000000003", and "0"
+// for a value that close to zero. Two ends a width apart stay apart. Where the rounding
+// would keep 17 digits or more (a view a few ulps wide), the exact text.
+std::string view_end_text(double v, double width);
 
 // How many samples are drawn when some are not: "97 of 100 shown, 3 not finite", or "none
 // shown, 3 not finite". A sample is drawn when both its values are finite.

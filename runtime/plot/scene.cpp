@@ -136,7 +136,9 @@ Size minimum_area(const MeasureText& measure)
                          kTickLength + 2 * kPlotInset + kMinPlotWidth;
     const double height = 2 * kMargin + text_height / 2 + 2 * kPlotInset + kTickLength + kLabelGap + text_height +
                           kTitleGap + measure("x").height + kMinPlotHeight;
-    return {std::ceil(std::max(width, 2 * kMargin + measure(kLongSuffix).width)), std::ceil(height)};
+    // The longest offset has the axis's name beside it.
+    const double offset_row = 2 * kMargin + measure("x").width + kTitleGap + measure(kLongSuffix).width;
+    return {std::ceil(std::max(width, offset_row)), std::ceil(height)};
 }
 
 Scene build_scene(const Series& series, Size area, const MeasureText& measure, const std::optional<Ranges>& shown)
@@ -225,9 +227,12 @@ Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std:
     const double name_row = f.bottom() + kTickLength + kLabelGap + text_height + kTitleGap;
     Placer placer(area);
     bool x_readable = true, y_readable = true;
+    std::optional<Rect> x_suffix;
     if (!x.text.suffix.empty()) {
         const Size s = measure(x.text.suffix);
-        x_readable = placer.place(x.text.suffix, {area.width - kMargin - s.width, name_row, s.width, s.height});
+        x_suffix = Rect{area.width - kMargin - s.width, name_row, s.width, s.height};
+        x_readable = placer.place(x.text.suffix, *x_suffix);
+        if (!x_readable) x_suffix.reset();
     }
     if (!y.text.suffix.empty()) {
         const Size s = measure(y.text.suffix);
@@ -239,7 +244,10 @@ Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std:
         for (Label& l : x_labels) placer.place(std::move(l.text), l.box);
     if (y_readable)
         for (Label& l : y_labels) placer.place(std::move(l.text), l.box);
-    placer.place("x", {p.x + p.width / 2 - x_name.width / 2, name_row, x_name.width, x_name.height});
+    // The x axis's name under the middle of the plot, or, where the offset is in the way,
+    // just before the offset on the same line: "x  ×1e-15 +0.35".
+    if (!placer.place("x", {p.x + p.width / 2 - x_name.width / 2, name_row, x_name.width, x_name.height}) && x_suffix)
+        placer.place("x", {x_suffix->x - kTitleGap - x_name.width, name_row, x_name.width, x_name.height});
     placer.place("y", {kMargin, p.y + p.height / 2 - y_name.height / 2, y_name.width, y_name.height});
     scene.labels = placer.take();
     scene.x_text = std::move(x.text);
@@ -247,11 +255,7 @@ Scene build_scene(Ranges full, Size area, const MeasureText& measure, const std:
     return scene;
 }
 
-namespace {
-
-// The longest start of `text` that ends where a character ends, with an ellipsis after it,
-// whose width is at most `room`; nothing when not even one character fits. Widths grow
-// with the characters kept, so the search halves.
+// Widths grow with the characters kept, so the search halves.
 std::optional<std::string> elided(std::string_view text, double room, const MeasureText& measure)
 {
     static constexpr std::string_view kEllipsis = "\u2026";
@@ -277,6 +281,8 @@ std::optional<std::string> elided(std::string_view text, double room, const Meas
     if (lo == 0) return std::nullopt;
     return cut(lo);
 }
+
+namespace {
 
 void move_down(Segment& s, double by)
 {

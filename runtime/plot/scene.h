@@ -76,6 +76,10 @@ Size minimum_area(const MeasureText& measure);
 // the rest of the scene keeps its layout, style::kHeadingGap below it.
 Scene titled_scene(const Scene& screen, std::string_view title, const MeasureText& measure_title);
 
+// The longest start of `text` that ends where a character ends, with an ellipsis after it,
+// whose width is at most `room`; nothing when not even one character fits.
+std::optional<std::string> elided(std::string_view text, double room, const MeasureText& measure);
+
 // A line of text in the middle of the plot, for a frame that could not be drawn in full.
 Label plot_notice(const Scene& scene, std::string text, const MeasureText& measure);
 

@@ -182,6 +182,24 @@ Ticks coarser_ticks(const Ticks& ticks, Range range)
     return covering(next, range);
 }
 
+double Ticks::value(std::int64_t i) const
+{
+    // Read from the decimal's text "n e e", which from_chars rounds correctly, as it does
+    // the steps (scaled_power).
+    const Decimal d = tick_decimal(*this, i);
+    char text[48];
+    char* end = std::to_chars(text, text + 24, d.n).ptr;
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text, d.e).ptr;
+    double v = 0;
+    const auto result = std::from_chars(text, end, v);
+    if (result.ec == std::errc::result_out_of_range) {
+        const double size = d.e > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        return d.n < 0 ? -size : size;
+    }
+    return v;
+}
+
 Ticks ticks_inside(Ticks t, Range range)
 {
     while (t.first <= t.last && t.value(t.first) < range.lo) ++t.first;

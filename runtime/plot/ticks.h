@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Axis ranges and "nice" tick marks after Heckbert, "Nice numbers for graph labels"
 // (Graphics Gems, 1990): steps of {1, 2, 2.5, 5} x 10^k, ticks at integer multiples of the
-// step that cover the data, so 0 is a tick whenever the range spans it.
+// step that cover the data, so 0 is a tick whenever the range spans it. A tick stands at
+// the double nearest the decimal its label writes.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,13 @@ struct Ticks {
     double step;            // distance between ticks, {1, 2, 2.5, 5} x 10^exponent
     int exponent;           // decimal exponent of step
     bool quarter;           // the step's mantissa is 2.5, which needs one more decimal
-    std::int64_t first;     // tick i lies at i * step, for i = first .. last
+    std::int64_t first;     // tick i names i x step, for i = first .. last
     std::int64_t last;
 
-    double value(std::int64_t i) const { return static_cast<double>(i) * step; }
+    // Where tick i stands: the double nearest the decimal i x step (tick_decimal), which
+    // its label writes; not i * step rounded in doubles, which may be an ulp or two away,
+    // a visible distance at the deepest views. An overflowing decimal is infinite.
+    double value(std::int64_t i) const;
     std::int64_t count() const { return last - first + 1; }
 };
 

@@ -203,6 +203,9 @@ Changes View::pointer_moved(Point at)
     // pointer at rest) has not moved: it does not take over from the keyboard.
     const bool moved = !left_at_ || left_at_->x != at.x || left_at_->y != at.y;
     left_at_.reset();
+    // The first place heard of is where the pointer rests as the window opens.
+    if (!resting_) resting_ = at;
+    else if (resting_->x != at.x || resting_->y != at.y) user_moved_ = true;
     pointer_ = at;
     if (!laid_out()) return {};
     Changes c;
@@ -238,6 +241,7 @@ Outcome View::pointer_pressed(Button button, Point at, Modifiers mods)
 {
     Outcome o{.changed = flush_wheel(), .handled = true};
     pointer_ = at;
+    user_moved_ = true;
     if (!laid_out()) return o;
     // A left press starts a pan or, with Shift, a zoom rectangle, in the plot only; a right
     // press may become a rectangle or, released where it was, the menu.
@@ -411,6 +415,7 @@ Changes View::step(Key key)
 Outcome View::key(Key key, Modifiers mods)
 {
     const Changes wheeled = flush_wheel();
+    user_moved_ = true;
     Outcome o = key_now(key, mods);
     o.changed |= wheeled;
     return o;
@@ -533,7 +538,21 @@ std::string View::take_announcement()
     std::string text = readout_text(series_, *chosen_);
     if (text == announced_) return {};
     announced_ = text;
+    // Under a pointer at rest since the window opened: shown, and left as though said.
+    if (!user_moved_) return {};
     return text;
+}
+
+std::string View::done_announcement(Command command, std::string_view file_name)
+{
+    // The readout said next is news again: this came between.
+    announced_.clear();
+    switch (command) {
+    case Command::copy_data: return tr("Data copied");
+    case Command::copy_image: return tr("Image copied");
+    case Command::save: return fill(tr("Saved {file}"), {{"file", file_name}});
+    default: return {};
+    }
 }
 
 std::string View::description() const
@@ -541,11 +560,13 @@ std::string View::description() const
     std::string text = describe(index_);
     if (full_view() || !laid_out()) return text;
     const Ranges r = shown();
+    // The view's ends as a person reads them off the axes, not to the last bit.
+    const double x_width = r.x.hi / 2 - r.x.lo / 2, y_width = r.y.hi / 2 - r.y.lo / 2;
     return text + fill(tr("; showing x from {x_lo} to {x_hi} and y from {y_lo} to {y_hi}"),
-                       {{"x_lo", exact_text(r.x.lo)},
-                        {"x_hi", exact_text(r.x.hi)},
-                        {"y_lo", exact_text(r.y.lo)},
-                        {"y_hi", exact_text(r.y.hi)}});
+                       {{"x_lo", view_end_text(r.x.lo, x_width * 2)},
+                        {"x_hi", view_end_text(r.x.hi, x_width * 2)},
+                        {"y_lo", view_end_text(r.y.lo, y_width * 2)},
+                        {"y_hi", view_end_text(r.y.hi, y_width * 2)}});
 }
 
 }  // namespace plot

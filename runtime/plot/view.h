@@ -173,7 +173,15 @@ public:
     // Empty when there is nothing new to say: no sample is read, or the readout is the
     // one said last (the pointer left a sample and came back to it). A back end asks
     // after every change of the readout and passes on what it gets, as it gets it.
+    // The sample under the pointer where it rests as the window opens is shown, not said:
+    // the first thing heard is the description. Sayings start with the pointer's first
+    // move away from that place, a press or a key.
     std::string take_announcement();
+    // What a screen reader should say once `command` is done: "Data copied", "Image
+    // copied", "Saved <file_name>" (save); empty for any other command. Passed on as
+    // take_announcement's are; the readout said after it is said again, even if it was
+    // the one said last.
+    std::string done_announcement(Command command, std::string_view file_name = {});
 
 private:
     enum class Drag { none, pan, band };
@@ -205,6 +213,8 @@ private:
     std::optional<Point> pointer_;
     std::optional<Point> left_at_;  // where the pointer went out, until it comes back
     std::string announced_;         // the readout said last to screen readers
+    std::optional<Point> resting_;  // where the pointer was first heard of
+    bool user_moved_ = false;       // it has moved away from there, or a key was pressed
 
     Drag drag_ = Drag::none;
     Button drag_button_ = Button::left;

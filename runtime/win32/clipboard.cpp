@@ -82,13 +82,14 @@ void free_global(HGLOBAL& memory)
 
 }  // namespace
 
-void copy_picture(Popup& popup)
+bool copy_picture(Popup& popup)
 {
     HGLOBAL text = nullptr;
     HGLOBAL image = picture_global(popup);
-    if (image == nullptr) return;
-    put_on_clipboard(popup.graph, text, image);
+    if (image == nullptr) return false;
+    const bool copied = put_on_clipboard(popup.graph, text, image) && image == nullptr;
     free_global(image);
+    return copied;
 }
 
 void DataCopy::start(Popup& popup, const plot::Series& series)
@@ -126,15 +127,18 @@ void DataCopy::start(Popup& popup, const plot::Series& series)
     }
 }
 
-std::string DataCopy::finish(HWND owner)
+std::string DataCopy::finish(HWND owner, bool& copied)
 {
     if (worker_.joinable()) worker_.join();
     std::string why = std::move(failed_);
+    copied = false;
     if (why.empty() && text_ != nullptr) {
         if (!put_on_clipboard(owner, text_, image_))
             why = plot::tr_mark("the clipboard could not be opened");
         else if (text_ != nullptr)
             why = plot::tr_mark("the clipboard did not take the text");
+        else
+            copied = true;
     }
     drop();
     return why;

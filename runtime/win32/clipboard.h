@@ -15,8 +15,8 @@ namespace backend {
 struct Popup;
 
 // Puts the current picture (CF_DIB) on the clipboard at once: it stays there after the
-// program has ended.
-void copy_picture(Popup& popup);
+// program has ended. False when the clipboard did not take it.
+bool copy_picture(Popup& popup);
 
 // Copy data: the picture is taken when it is asked for, the text (plot::data_table, as
 // CF_UNICODETEXT) is made on a thread of its own so that the pop-up answers meanwhile, and
@@ -36,8 +36,9 @@ public:
     // Its worker has ended, so that finish() does not wait.
     bool ended() const { return ended_; }
     // Waits for the worker and puts the text and the picture on the clipboard for
-    // `owner`: nothing, or why the data could not be copied.
-    std::string finish(HWND owner);
+    // `owner`: nothing, or why the data could not be copied; `copied` says whether both
+    // went on the clipboard (not so for a copy that was stopped).
+    std::string finish(HWND owner, bool& copied);
     // The copy is not wanted: the worker stops at its next look, and is joined.
     void stop();
 

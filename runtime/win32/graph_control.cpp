@@ -59,6 +59,15 @@ std::optional<plot::Key> key_of(WPARAM key)
     }
 }
 
+// `text` becomes the graph's value, and screen readers are told (nothing for no text).
+void say(Popup& popup, const std::string& text)
+{
+    if (text.empty()) return;
+    popup.accessible_value = widen(text);
+    if (popup.accessible) popup.accessible->set_value(popup.accessible_value);
+    announce_value(popup.graph);
+}
+
 void apply(Popup& popup, plot::Changes changes)
 {
     if (changes.view) {
@@ -69,14 +78,9 @@ void apply(Popup& popup, plot::Changes changes)
     }
     if (changes.view || changes.overlay) ::InvalidateRect(popup.graph, nullptr, FALSE);
     if (changes.readout) {
-        ::SetWindowTextW(popup.readout, widen(popup.view.readout()).c_str());
+        show_readout(popup);
         // A new sample read becomes the graph's value, which screen readers are told of.
-        const std::string said = popup.view.take_announcement();
-        if (!said.empty()) {
-            popup.accessible_value = widen(said);
-            if (popup.accessible) popup.accessible->set_value(popup.accessible_value);
-            announce_value(popup.graph);
-        }
+        say(popup, popup.view.take_announcement());
     }
 }
 
@@ -97,10 +101,13 @@ void run(Popup& popup, const plot::Outcome& outcome)
             popup.copy.start(popup, *popup.series);
         } else {
             popup.copy.stop();
-            copy_picture(popup);
+            if (copy_picture(popup)) say(popup, popup.view.done_announcement(outcome.command));
         }
         break;
-    case plot::Command::save: save_picture_as(popup); break;
+    case plot::Command::save:
+        if (const auto saved = save_picture_as(popup))
+            say(popup, popup.view.done_announcement(outcome.command, narrow(*saved)));
+        break;
     case plot::Command::open_menu: {
         if (const plot::MenuItem* chosen = open_menu(popup.graph, outcome.at, popup.scale()))
             run(popup, popup.view.menu_chosen(*chosen));
@@ -113,7 +120,9 @@ void run(Popup& popup, const plot::Outcome& outcome)
 // there is none (and stderr, as a failed frame does).
 void end_copy(Popup& popup)
 {
-    const std::string why = popup.copy.finish(popup.graph);
+    bool copied = false;
+    const std::string why = popup.copy.finish(popup.graph, copied);
+    if (copied && !popup.destroyed) say(popup, popup.view.done_announcement(plot::Command::copy_data));
     if (why.empty()) return;
     report("cannot copy the data: " + why);
     if (popup.destroyed) return;

@@ -394,8 +394,9 @@ std::unique_ptr<gp::Bitmap> picture_of(const Popup& popup)
     return popup.painter.picture(document.scene, scale, document.colours, curve.art());
 }
 
-void save_picture_as(Popup& popup)
+std::optional<std::wstring> save_picture_as(Popup& popup)
 {
+    std::optional<std::wstring> saved;
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     std::wstring proposed = widen(plot::proposed_file_name(popup.title));
     bool asked = false, failed = false;
@@ -422,10 +423,13 @@ void save_picture_as(Popup& popup)
                  widen(plot::fill(plot::tr("Cannot save \u201c{name}\u201d. {reason}"),
                                   {{"name", narrow(path)}, {"reason", narrow(why)}})),
                  MB_ICONERROR);
+        else
+            saved = file;
         break;
     }
     if (failed) tell(popup, widen(plot::tr("The save dialog cannot be opened.")), MB_ICONERROR);
     if (SUCCEEDED(com)) ::CoUninitialize();
+    return saved;
 }
 
 }  // namespace backend

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace Gdiplus {
 class Bitmap;
@@ -21,6 +23,7 @@ std::unique_ptr<Gdiplus::Bitmap> picture_of(const Popup& popup);
 // its type list; writes the type plot::name_to_save makes of the name and the type chosen,
 // refuses any other, and shows a failure in a message box. A file is
 // written whole to a temporary name in the same folder and only then moved into place.
-void save_picture_as(Popup& popup);
+// Gives the saved file's name, without its folder, or nothing.
+std::optional<std::wstring> save_picture_as(Popup& popup);
 
 }  // namespace backend

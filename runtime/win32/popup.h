@@ -53,6 +53,7 @@ struct Popup {
     bool dark = false;                // apps are dark: so is the window's frame
     UINT dpi = kDefaultDpi;
     int readout_height = 0;           // device pixels: one line of `font`
+    int readout_rows = 1;             // lines of the readout at the window's width (plot::readout_rows)
     std::wstring accessible_name;         // the window's title
     std::wstring accessible_description;  // what the data is
     std::wstring accessible_value;        // the readout of the sample read, as last told
@@ -66,6 +67,9 @@ struct Popup {
     // before anything its worker reads is gone.
     plot::FrameJob frames;
 };
+
+// The readout in the lines the core lays out for the readout line's width (window.cpp).
+void show_readout(Popup& popup);
 
 inline Popup* popup_of(HWND window)
 {

@@ -6,7 +6,8 @@
 //    follows WM_DPICHANGED.
 //  - The graph takes the keyboard first, and gets it back when the window is activated.
 //  - Focus cues hidden until the keyboard is used (focus_cues.h).
-//  - The readout line is one line of the message font high, measured at the window's DPI.
+//  - The readout line is one or two lines of the message font high, measured at the
+//    window's DPI: two where the window is too narrow for the longest readout in one.
 //  - Its colours and its frame follow the system's high contrast, colours and apps' dark
 //    mode, also while it is up.
 #include <windows.h>
@@ -24,6 +25,7 @@
 #include "focus_cues.h"
 #include "graph_control.h"
 #include "plorvik/graph_popup.h"
+#include "plot/readout.h"
 #include "plot/scene.h"
 #include "plot/view.h"
 #include "plot/style.h"
@@ -99,19 +101,67 @@ void set_dpi(Popup& popup, UINT dpi)
     popup.font = std::move(font);
 }
 
-// From the bottom up: OK in the right corner, the readout line above it, the graph over
-// the rest.
-void lay_out(const Popup& popup, int width, int height)
+// Text in the readout's font, in device pixels, as the static control draws it.
+plot::MeasureText readout_measure(const Popup& popup)
+{
+    return [&popup](std::string_view text) {
+        const std::wstring wide = widen(text);
+        SIZE size{0, 0};
+        if (HDC dc = ::GetDC(popup.readout)) {
+            const HGDIOBJ old = ::SelectObject(dc, popup.font.get());
+            ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(popup.readout, dc);
+        }
+        return plot::Size{static_cast<double>(size.cx), static_cast<double>(size.cy)};
+    };
+}
+
+// The readout line's width, in device pixels.
+int readout_room(const Popup& popup)
+{
+    RECT r{};
+    ::GetClientRect(popup.readout, &r);
+    return r.right;
+}
+
+// From the bottom up: OK in the right corner, the readout above it in the lines the width
+// gives it, the graph over the rest.
+void lay_out(Popup& popup, int width, int height)
 {
     const auto px = [&popup](int logical) { return scaled(logical, popup.dpi); };
     const int button_top = height - px(kButtonMargin + kButtonHeight);
     ::MoveWindow(popup.ok_button, width - px(kButtonMargin + kButtonWidth), button_top, px(kButtonWidth),
                  px(kButtonHeight), TRUE);
-    const int readout_top = button_top - px(kButtonMargin) - popup.readout_height;
     const int margin = px(static_cast<int>(plot::style::kMargin));
-    ::MoveWindow(popup.readout, margin, readout_top, std::max(0, width - 2 * margin), popup.readout_height, TRUE);
+    const int room = std::max(0, width - 2 * margin);
+    popup.readout_rows = plot::readout_rows(room, readout_measure(popup));
+    const int readout_height = popup.readout_height * popup.readout_rows;
+    const int readout_top = button_top - px(kButtonMargin) - readout_height;
+    ::MoveWindow(popup.readout, margin, readout_top, room, readout_height, TRUE);
     ::MoveWindow(popup.graph, 0, 0, width, std::max(0, readout_top), TRUE);
+    show_readout(popup);
 }
+
+}  // namespace
+
+void show_readout(Popup& popup)
+{
+    if (popup.readout == nullptr) return;
+    const std::string lines =
+        plot::readout_lines(popup.view.readout(), readout_room(popup), popup.readout_rows, readout_measure(popup));
+    // The static control breaks lines at CR LF.
+    std::wstring text;
+    for (wchar_t c : widen(lines)) {
+        if (c == L'\n') text += L'\r';
+        text += c;
+    }
+    wchar_t now[512];
+    const int length = ::GetWindowTextW(popup.readout, now, static_cast<int>(std::size(now)));
+    if (text != std::wstring(now, static_cast<std::size_t>(std::max(0, length)))) ::SetWindowTextW(popup.readout, text.c_str());
+}
+
+namespace {
 
 // The title bar and frame dark, as Windows draws them for dark apps, or light.
 void set_dark_frame(HWND window, bool dark)
@@ -147,7 +197,7 @@ bool make_children(Popup& popup)
     popup.graph = ::CreateWindowExW(0, kGraphClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
                                     popup.window, id(kGraphId), instance, &popup);
     popup.readout = ::CreateWindowExW(0, L"STATIC", widen(popup.view.readout()).c_str(),
-                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, 0, 0, 0, 0,
+                                      WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
                                       popup.window, id(kReadoutId), instance, nullptr);
     popup.ok_button = ::CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                                         0, 0, 0, 0, popup.window, id(IDOK), instance, nullptr);
@@ -210,10 +260,12 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         // wherever the pointer is over it.
         return ::SendMessageW(popup->graph, message, wparam, lparam);
     case WM_GETMINMAXINFO: {
-        // Room for the least graph that stays readable, the readout line and OK below it.
+        // Room for the least graph that stays readable, the readout and OK below it. The
+        // readout takes two lines at the least width, and the least height keeps them at
+        // every width, so that a narrower window never has to grow taller.
         const plot::Size graph = plot::minimum_area(popup->painter.measure());
         const int below = kButtonMargin + kButtonHeight + kButtonMargin +
-                          static_cast<int>(std::lround(popup->readout_height / popup->scale()));
+                          static_cast<int>(std::lround(2 * popup->readout_height / popup->scale()));
         const SIZE min = popup_size_for(std::max(kMinClientWidth, static_cast<int>(std::ceil(graph.width))),
                                         std::max(kMinClientHeight, static_cast<int>(std::ceil(graph.height)) + below),
                                         popup->dpi);

@@ -9,6 +9,7 @@ The ring around the sample being read is found in screenshots.
 """
 import math
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -82,10 +83,11 @@ class ReadoutTest(AccessibleCase):
 
     # -- the program, as a person uses it ---------------------------------------------------
 
-    def launch(self, env=None):
-        """Starts plorvik on the accessibility bus with the pointer out of its way, and
-        waits for its first frame and for it to show up on the bus."""
-        self.x.run(["xdotool", "mousemove", "0", "0"])
+    def launch(self, env=None, pointer=(0, 0)):
+        """Starts plorvik on the accessibility bus with the pointer at `pointer` on the
+        screen (out of its way unless told), and waits for its first frame and for it to
+        show up on the bus."""
+        self.x.run(["xdotool", "mousemove", str(pointer[0]), str(pointer[1])])
         proc, self.window = super().launch(env=env, popen=lambda argv, env: subprocess.Popen(
             argv, env=dict(self.bus.env, **(env or {})), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True))
         self.start = self.shot(self.window, "start")
@@ -346,6 +348,98 @@ class ReadoutTest(AccessibleCase):
             hears(said, "a small move over sample 35, then Right")
             self.chart.clear_cache()
             self.assertEqual(self.chart.get_description(), READOUT[36], "the chart's description now")
+            self.x.key(self.window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            listener.deregister("object:property-change:accessible-description")
+
+    def descriptions_heard(self):
+        """A list that takes each new description of the chart, in order, from now on, and
+        the listener to deregister."""
+        heard = []
+
+        def on_event(event):
+            if event.source == self.chart:
+                heard.append(event.any_data)
+        listener = self.Atspi.EventListener.new(on_event)
+        listener.register("object:property-change:accessible-description")
+        return heard, listener
+
+    def description(self):
+        self.chart.clear_cache()
+        return self.chart.get_description()
+
+    def test_at_the_least_size_the_readout_keeps_its_whole_y(self):
+        proc = self.launch()
+        # The window manager keeps the window at the least size the program asks for.
+        self.x.run(["xdotool", "windowsize", "--sync", str(self.window), "100", "100"])
+        wait_for(lambda: self.x.geometry(self.window)[2] < 400, 10, "the window was never made small")
+        _, _, width, height = self.x.geometry(self.window)
+        print(f"least window: {width} x {height}", file=sys.stderr)
+        self.keys("Home", *["Page_Up"] * 3, *["Right"] * 5)
+        # In two lines, y whole on the second; nothing of it cut short.
+        self.assert_reads(READOUT[35].replace("   y = ", "\ny = "), "sample 35 at the least size")
+        shot = self.x.screenshot(self.window, os.path.join(self.shots, "least.png"))
+        self.assertEqual(graph_image.load(shot).size, (width, height))
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_pointer_resting_on_the_plot_as_the_window_opens_is_not_heard_first(self):
+        # Where the window opens, and sample 35 in it: the window manager puts it there again.
+        proc = self.launch()
+        left, top, _, _ = self.x.geometry(self.window)
+        at = self.where(35)
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+        heard = []
+        listener = self.Atspi.EventListener.new(lambda event: heard.append(event.any_data))
+        listener.register("object:property-change:accessible-description")
+        try:
+            proc = self.launch(pointer=(left + round(at[0]), top + round(at[1])))
+            self.assertEqual(self.x.geometry(self.window)[:2], (left, top), "the window opened elsewhere")
+            # The readout shows the sample under the pointer; a screen reader hears the data.
+            wait_for(lambda: self.readout() != HINT, 5, "the pointer rests on no sample")
+            self.assertIn(self.readout(), READOUT.values())
+            self.pump()
+            self.assertEqual(self.description(), DESCRIPTION)
+            self.assertEqual([h for h in heard if h != DESCRIPTION], [], "heard before the user moved")
+            # Moved, the pointer's sample is heard.
+            self.point(self.where(36))
+            wait_for(lambda: self.pump() or self.description() == READOUT[36], 5,
+                     f"the move to sample 36 was not heard: {self.description()!r}")
+            self.x.key(self.window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            listener.deregister("object:property-change:accessible-description")
+
+    def test_zoomed_in_and_out_the_description_has_no_rounding_noise(self):
+        proc = self.launch()
+        heard, listener = self.descriptions_heard()
+        try:
+            self.keys(*["ctrl+equal"] * 3, *["ctrl+minus"] * 3, "shift+Right", *["ctrl+equal"] * 7,
+                      *["ctrl+minus"] * 7)
+            wait_for(lambda: self.pump() or len(heard) >= 15, 10, f"not every view was described: {heard}")
+            self.assertIn("; showing x from ", self.description())
+            for said in heard + [self.description()]:
+                for number in re.findall(r"-?[0-9][0-9.]*(?:e[-+]?[0-9]+)?", said):
+                    digits = number.split("e")[0].replace("-", "").replace(".", "").lstrip("0")
+                    self.assertLess(len(digits), 15, f"{number} in {said!r}")
+            self.x.key(self.window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            listener.deregister("object:property-change:accessible-description")
+
+    def test_copies_are_announced(self):
+        proc = self.launch()
+        heard, listener = self.descriptions_heard()
+        try:
+            for keys, said in ((["ctrl+c"], "Data copied"), (["ctrl+shift+c"], "Image copied"),
+                               (["Home", "ctrl+c"], "Data copied")):
+                with self.subTest(keys=keys):
+                    heard.clear()
+                    self.keys(*keys)
+                    wait_for(lambda: self.pump() or said in heard, 10, f"{keys}: heard {heard}")
+                    self.assertEqual(self.description(), said)
             self.x.key(self.window, "Escape")
             self.assert_ended_cleanly(proc)
         finally:

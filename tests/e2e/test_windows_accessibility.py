@@ -80,6 +80,11 @@ class WindowsAccessibilityTest(WineCase):
         self.x.key(window, "Right")
         said.append(READOUT[1])
         hears(said, "Left at sample 0, then Right")
+        # A copy is told as the graph's value once it is on the clipboard.
+        for key, copied in (("ctrl+c", "Data copied"), ("ctrl+shift+c", "Image copied")):
+            self.x.key(window, key)
+            said.append(copied)
+            hears(said, f"after {key}")
         self.assertEqual(listener.heard("role"), [str(ROLE_SYSTEM_CHART)])
         self.assertEqual(listener.heard("name"), [TITLE])
 

@@ -96,8 +96,11 @@ void check_ticks(plot::Range range, int intervals)
         check(*end == '\0' && std::isfinite(read), "tick label does not read as a number", t.value(i));
         check(read != 0 || label.find_first_not_of("0.") == std::string::npos, "a zero tick label other than 0, 0.0, ...",
               t.value(i));
-        // The label names its own tick, not a neighbour.
-        check(std::abs(read - t.value(i)) <= t.step / 2, "tick label off by half a step or more", t.value(i), read);
+        // The label names its own multiple of the step, not a neighbour, and the tick stands
+        // at the double nearest the decimal it writes.
+        const double multiple = static_cast<double>(i) * t.step;
+        check(std::abs(read - multiple) <= t.step / 2, "tick label off by half a step or more", multiple, read);
+        check(read == t.value(i), "tick not at the decimal its label writes", t.value(i), read);
     }
 }
 
@@ -244,7 +247,9 @@ void check_view(const plot::Series& series, plot::Size area, double char_width, 
             for (std::int64_t i = t.first; i <= t.last; ++i) {
                 const std::string label = plot::tick_label(t, i);
                 const double read = std::strtod(label.c_str(), nullptr);
-                check(std::abs(read - t.value(i)) <= t.step / 2, "zoomed tick label off its tick", t.value(i), read);
+                const double multiple = static_cast<double>(i) * t.step;
+                check(std::abs(read - multiple) <= t.step / 2, "zoomed tick label off its tick", multiple, read);
+                check(read == t.value(i), "zoomed tick not at the decimal its label writes", t.value(i), read);
             }
         }
         view.readout();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -58,6 +59,13 @@ TEST(SeriesIndex, FindsTheLongStretchesInWhichXRunsOneWay)
         {"63 and then 64", generated(128, [](std::size_t i) { return i < 63 ? double(i) : 100.0 - i; }, zero),
          {{62, 128, false}}},
         {"a zigzag of 10 samples", generated(1000, [](std::size_t i) { return double(i % 10); }, zero), {}},
+        // Runs of exactly the shortest length are kept, one shorter are not; two of 64 share
+        // their turning sample, and a gap that leaves 64 on one side and 63 on the other.
+        {"exactly 64", generated(64, [](std::size_t i) { return double(i); }, zero), {{0, 64, true}}},
+        {"exactly 63", generated(63, [](std::size_t i) { return double(i); }, zero), {}},
+        {"64 up, then 64 down from the turn", generated(127, [](std::size_t i) { return i < 64 ? i : 126.0 - i; }, zero),
+         {{0, 64, true}, {63, 127, false}}},
+        {"64, a gap, 63", generated(128, [](std::size_t i) { return i == 64 ? NAN : double(i); }, zero), {{0, 64, true}}},
         {"empty", Data{}, {}},
     };
     for (const Case& c : cases) {
@@ -243,6 +251,42 @@ TEST(TraceCurve, AZoomedViewsCurveReachesItsEdgesOnTheClippedLine)
         EXPECT_DOUBLE_EQ(lines.front().front().x, s.plot.x);
         EXPECT_DOUBLE_EQ(lines.back().back().x, s.plot.right());
     }
+}
+
+// A segment from a sample very far away enters a zoomed view on its own line: the point
+// where it crosses an edge is measured from its nearer end, so that neither the far end's
+// size nor a view a few dozen ulps wide moves it off the line y = x. Rising and falling.
+TEST(TraceCurve, ASegmentFromFarAwayCrossesAZoomedViewOnItsLine)
+{
+    const double w = plot::narrowest_width({0.35, 0.35});
+    const plot::Range deepest{0.35 - w / 2, 0.35 + w / 2};
+    for (const double far : {1e15, 1e300, DBL_MAX})
+        for (const plot::Range x : {plot::Range{0.2, 0.4}, deepest})
+            for (const bool falling : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "from " << -far << " into " << x.lo << " .. " << x.hi
+                                                << (falling ? ", x falling" : ", x rising"));
+                Data d{{-far, 0.5}, {-far, 0.5}};
+                if (falling) {
+                    std::swap(d.x[0], d.x[1]);
+                    std::swap(d.y[0], d.y[1]);
+                }
+                const plot::SeriesIndex index(d.series());
+                // Taller than wide, so the line crosses the x edges.
+                const plot::Range y{x.lo - (x.hi - x.lo), x.hi + (x.hi - x.lo)};
+                const plot::Scene s = plot::build_scene(d.series(), {640, 480}, measure, plot::Ranges{x, y});
+                for (const Reduction reduction : {Reduction::none, Reduction::per_column}) {
+                    const auto lines = fixture::trace(index, s, reduction);
+                    ASSERT_EQ(lines.size(), 1u);
+                    ASSERT_EQ(lines[0].size(), 2u);
+                    const plot::Point lo{s.x_map.data_to_pixel(x.lo), s.y_map.data_to_pixel(x.lo)};
+                    const plot::Point hi{s.x_map.data_to_pixel(x.hi), s.y_map.data_to_pixel(x.hi)};
+                    const plot::Point first = falling ? hi : lo, last = falling ? lo : hi;
+                    EXPECT_NEAR(lines[0].front().x, first.x, 1e-6);
+                    EXPECT_NEAR(lines[0].front().y, first.y, 1e-6);
+                    EXPECT_NEAR(lines[0].back().x, last.x, 1e-6);
+                    EXPECT_NEAR(lines[0].back().y, last.y, 1e-6);
+                }
+            }
 }
 
 // A segment that lies along an axis outside the view is not drawn, not even where it

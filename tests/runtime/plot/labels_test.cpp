@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The labels of whole frames, as a property over many views, sizes and fonts: none leaves
-// the area or comes near another, every tick label differs from its neighbours, and with
-// its axis's offset it reads back exactly as the decimal of the tick it stands at.
+// the area or comes near another, every tick label differs from its neighbours, with its
+// axis's offset it reads back exactly as its tick's multiple of the step, and the tick, its
+// grid line and its label stand at the double nearest the decimal it writes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <optional>
 #include <random>
 #include <set>
@@ -87,6 +91,49 @@ Exact sum(Exact a, Exact b)
     return {a.n + b.n, a.e};
 }
 
+// The double nearest n x 10^e, as a correctly rounding reader takes the decimal's text;
+// infinite when it overflows, zero when it underflows.
+double nearest_double(Exact d)
+{
+    std::string text = d.n < 0 ? "-" : "";
+    Wide n = d.n < 0 ? -d.n : d.n;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    text += digits + "e" + std::to_string(d.e);
+    double v = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (result.ec == std::errc::result_out_of_range) v = d.e > 0 ? HUGE_VAL : 0.0;
+    return d.n < 0 ? -std::abs(v) : v;
+}
+
+// A label as a person writes a plain number: no sign on zero, no leading zeros, digits on
+// both sides of a point ("0", "-2.5", "120"; never "-0", "00", "05", ".5" or "1.").
+bool plainly_written(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    if (whole.empty() || whole.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    if (whole.size() > 1 && whole.front() == '0') return false;
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = text.substr(point + 1);
+        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// The step as the decimal its double reads back as shortest: 2.5e-15, never 2.
+Exact decimal_of_step(double step)
+{
+    char text[32];
+    std::string written(text, std::to_chars(text, text + sizeof text, step).ptr);
+    if (const std::size_t plus = written.find("e+"); plus != std::string::npos) written.erase(plus + 1, 1);
+    return parse_decimal(written).value();
+}
+
 // "×1e-12 +0.35": the power and the offset it says.
 struct Suffix {
     int power = 0;
@@ -155,9 +202,15 @@ void expect_sound_labels(const plot::Scene& s, Shown& shown)
         const plot::Mapping& map;
         bool vertical;
         std::size_t& count;
+        std::size_t grid_from;  // this axis's first grid line and tick mark
     };
-    for (const Along a : {Along{s.x_ticks, s.x_text, s.x_map, false, shown.x_ticks},
-                          Along{s.y_ticks, s.y_text, s.y_map, true, shown.y_ticks}}) {
+    const std::size_t x_count = static_cast<std::size_t>(std::max<std::int64_t>(0, s.x_ticks.count()));
+    ASSERT_EQ(s.grid.size(), x_count + static_cast<std::size_t>(std::max<std::int64_t>(0, s.y_ticks.count())));
+    ASSERT_EQ(s.axis_lines.size(), s.grid.size() + 4) << "a tick mark per grid line, and the frame";
+    // What each label with its axis's offset and power writes, as the double nearest it.
+    std::vector<std::vector<double>> written_at(2);
+    for (const Along a : {Along{s.x_ticks, s.x_text, s.x_map, false, shown.x_ticks, 0},
+                          Along{s.y_ticks, s.y_text, s.y_map, true, shown.y_ticks, x_count}}) {
         EXPECT_EQ(static_cast<std::int64_t>(a.text.labels.size()), std::max<std::int64_t>(0, a.ticks.count()));
         const std::set<std::string> distinct(a.text.labels.begin(), a.text.labels.end());
         EXPECT_EQ(distinct.size(), a.text.labels.size()) << "two ticks of one axis have the same label";
@@ -165,19 +218,47 @@ void expect_sound_labels(const plot::Scene& s, Shown& shown)
         ASSERT_TRUE(suffix) << "'" << a.text.suffix << "'";
         EXPECT_EQ(suffix->power, a.text.power) << a.text.suffix;
         EXPECT_TRUE(same_value(suffix->offset, {a.text.offset.n, a.text.offset.e})) << a.text.suffix;
+        // Every tick, drawn or not: its label, read with the offset and power, is its own
+        // multiple of the step, and the tick, its grid line and tick mark stand at the
+        // double nearest that decimal (so a sample and a tick are as many pixels apart as
+        // their doubles map to).
+        const Exact step = decimal_of_step(a.ticks.step);
+        std::vector<double>& at = written_at[a.vertical];
+        for (std::size_t k = 0; k < a.text.labels.size(); ++k) {
+            const std::string& label = a.text.labels[k];
+            const std::int64_t tick = a.ticks.first + static_cast<std::int64_t>(k);
+            EXPECT_TRUE(plainly_written(label)) << "'" << label << "'";
+            const auto read = parse_decimal(label);
+            ASSERT_TRUE(read) << "'" << label << "'";
+            const Exact value = sum({read->n, read->e + suffix->power}, suffix->offset);
+            EXPECT_TRUE(same_value(value, {step.n * tick, step.e}))
+                << "'" << label << "' with '" << a.text.suffix << "' is not " << tick << " steps of " << a.ticks.step;
+            at.push_back(nearest_double(value));
+            EXPECT_EQ(a.ticks.value(tick), at.back())
+                << std::setprecision(17) << "tick '" << label << "' with '" << a.text.suffix << "' stands at "
+                << a.ticks.value(tick) << ", not at " << at.back();
+            const double pixel = std::floor(a.map.data_to_pixel(at.back())) + 0.5;
+            const plot::Segment& grid = s.grid[a.grid_from + k];
+            const plot::Segment& mark = s.axis_lines[a.grid_from + k];
+            const std::array<double, 4> across = a.vertical ? std::array{grid.a.y, grid.b.y, mark.a.y, mark.b.y}
+                                                            : std::array{grid.a.x, grid.b.x, mark.a.x, mark.b.x};
+            for (const double p : across)
+                EXPECT_EQ(p, pixel) << "the grid line or tick mark of '" << label << "' with '" << a.text.suffix << "'";
+        }
         bool suffix_shown = a.text.suffix.empty();
         for (const plot::Label& l : s.labels) {
             suffix_shown = suffix_shown || l.text == a.text.suffix;
             const bool on_row = a.vertical ? std::abs(l.box.right() - (s.frame.x - kTickLength - kLabelGap)) < tolerance
                                            : std::abs(l.box.y - (s.frame.bottom() + kTickLength + kLabelGap)) < tolerance;
-            if (!on_row) continue;
+            // The axes' names are no tick labels, wherever a small area puts them.
+            if (!on_row || l.text == "x" || l.text == "y") continue;
             const auto k = std::find(a.text.labels.begin(), a.text.labels.end(), l.text) - a.text.labels.begin();
             ASSERT_LT(static_cast<std::size_t>(k), a.text.labels.size()) << "'" << l.text << "' is no tick's label";
             ++a.count;
             const std::int64_t tick = a.ticks.first + k;
-            // At its tick, and reading back as its decimal.
-            const double at = a.vertical ? l.box.y + l.box.height / 2 : l.box.x + l.box.width / 2;
-            EXPECT_NEAR(at, std::floor(a.map.data_to_pixel(a.ticks.value(tick))) + 0.5, 1e-6) << l.text;
+            // At the decimal it writes, and reading back as its tick's.
+            const double centre = a.vertical ? l.box.y + l.box.height / 2 : l.box.x + l.box.width / 2;
+            EXPECT_NEAR(centre, std::floor(a.map.data_to_pixel(at[static_cast<std::size_t>(k)])) + 0.5, 1e-6) << l.text;
             const auto written = parse_decimal(l.text);
             ASSERT_TRUE(written) << "'" << l.text << "'";
             const plot::Decimal truth = plot::tick_decimal(a.ticks, tick);
@@ -228,7 +309,7 @@ TEST(Labels, NeverCollideLeaveTheAreaOrMisreadOverManyViewsAndSizes)
     std::uniform_real_distribution<double> unit(0, 1);
     const Data d = parabola();
     const plot::SeriesIndex index(d.series());
-    std::size_t deep = 0;
+    std::size_t deep = 0, deepest = 0;
     for (int trial = 0; trial < 3000; ++trial) {
         const Font font = trial % 3 == 0 ? kLarge : kSmall;
         const Size least = plot::minimum_area(font);
@@ -262,9 +343,11 @@ TEST(Labels, NeverCollideLeaveTheAreaOrMisreadOverManyViewsAndSizes)
             }
         }
         deep += !s.x_text.suffix.empty();
+        deepest += view && view->x.hi - view->x.lo <= plot::narrowest_width(view->x) * (1 + 1e-9);
         if (testing::Test::HasFailure()) return;
     }
     EXPECT_GT(deep, 500u) << "few views needed an offset or a power of ten";
+    EXPECT_GT(deepest, 300u) << "few views were as narrow as a view may be";
 }
 
 // Ticks as the layout picks them; their labels as the axis writes them.

@@ -102,6 +102,26 @@ TEST(Marks, NearestIsTheNearestKeptSampleEarlierWinningTies)
             ASSERT_EQ(marks.nearest(at), kept[k % kept.size()]);
         }
     }
+    // Exact ties, the pointer as far from two markers (the one between them not finite):
+    // the earlier sample wins, wherever it stands, left or right, above or below the other.
+    struct Tie {
+        const char* what;
+        Data data;
+    };
+    for (const Tie& tie : {Tie{"earlier on the left", {{0, NAN, 2}, {0, 0, 0}}},
+                           Tie{"earlier on the right", {{2, NAN, 0}, {0, 0, 0}}},
+                           Tie{"earlier below", {{1, NAN, 1}, {0, 1, 2}}},
+                           Tie{"earlier above", {{1, NAN, 1}, {2, 1, 0}}},
+                           Tie{"across a diagonal", {{2, NAN, 0}, {2, 1, 0}}}}) {
+        SCOPED_TRACE(tie.what);
+        const plot::SeriesIndex tie_index(tie.data.series());
+        const plot::Scene t = plot::build_scene(tie.data.series(), {400, 300}, measure);
+        const Point a = place(t, tie.data.series(), 0), b = place(t, tie.data.series(), 2);
+        const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const auto from_mid = [&](Point p) { return (p.x - mid.x) * (p.x - mid.x) + (p.y - mid.y) * (p.y - mid.y); };
+        ASSERT_EQ(from_mid(a), from_mid(b)) << "no exact tie to test";
+        EXPECT_EQ(plot::mark_all(tie_index, t).nearest(mid), 0u);
+    }
     // Two samples in the same place: the earlier keeps it.
     const Data twice{{0, 1, 1, 2}, {0, 1, 1, 0}};
     const plot::SeriesIndex twice_index(twice.series());

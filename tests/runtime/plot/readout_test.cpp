@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "plot/marks.h"
+#include "plot/style.h"
+#include "plot/view.h"
 
 namespace {
 
@@ -88,6 +91,74 @@ TEST(Readout, DescribesTheGraphForScreenReaders)
     EXPECT_EQ(plot::describe(Data{{0.0, -0.0}, {-0.0, 0.0}}.series()), "XY graph of 2 points; x from 0 to 0; y from -0 to -0");
     EXPECT_EQ(plot::describe(Data{{-0.0, -0.0}, {0.0, 0.0}}.series()), "XY graph of 2 points; x from -0 to -0; y from 0 to 0");
     EXPECT_EQ(plot::describe(Data{}.series()), "XY graph of 0 points");
+}
+
+// The readout under a window of the least width: in two lines of which none is wider than
+// the line, y whole on the second, and at the usual width in one, as written.
+TEST(Readout, NarrowWindowsWrapTheReadoutAndKeepTheWholeY)
+{
+    using plot::style::kMargin;
+    const Data d = parabola();
+    const Data extreme{{-2.2250738585072014e-308}, {-2.2250738585072014e-308}};
+    const double narrow = plot::minimum_area(measure).width - 2 * kMargin;
+    const double usual = plot::style::kWindowWidth - 2 * kMargin;
+    EXPECT_EQ(plot::readout_rows(narrow, measure), 2);
+    EXPECT_EQ(plot::readout_rows(usual, measure), 1);
+    EXPECT_EQ(plot::readout_rows(measure(plot::kLongestReadout).width, measure), 1) << "a line as wide as the longest";
+    EXPECT_EQ(plot::readout_rows(measure(plot::kLongestReadout).width - 1, measure), 2);
+    struct Case {
+        std::string text;
+        double room;
+        std::string lines;
+    };
+    const std::string hint = plot::kViewHint;
+    const std::vector<Case> cases = {
+        {plot::readout_text(d.series(), 35), narrow, "35   x = 0.35000000000000003\ny = -1.2250000000000003"},
+        {plot::readout_text(d.series(), 0), narrow, "0   x = 0\ny = -0"},
+        {plot::readout_text(extreme.series(), 0), narrow, "0   x = -2.2250738585072014e-308\ny = -2.2250738585072014e-308"},
+        {plot::readout_text(d.series(), 35), usual, plot::readout_text(d.series(), 35)},
+        {hint, usual, hint},
+        // Between words, as many as fit; nothing left out.
+        {hint, narrow, "Point at the curve or use the arrow\nkeys; right-click for the menu."},
+        // Narrower than the window allows: x is cut short before y is.
+        {plot::readout_text(d.series(), 35), 23 * 7, "35   x = 0.350000000\u2026\ny = -1.2250000000000003"},
+        {hint, 20 * 7, "Point at the curve\nor use the arrow\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.room));
+        const std::string lines = plot::readout_lines(c.text, c.room, plot::readout_rows(c.room, measure), measure);
+        EXPECT_EQ(lines, c.lines);
+        std::size_t from = 0;
+        for (std::size_t end = 0; end != std::string::npos; from = end + 1) {
+            end = lines.find('\n', from);
+            EXPECT_LE(measure(lines.substr(from, end == std::string::npos ? end : end - from)).width, c.room);
+        }
+    }
+    // The height never depends on the text: two lines even where one would do.
+    EXPECT_EQ(plot::readout_lines("35", narrow, 2, measure), "35\n");
+}
+
+TEST(Readout, ViewEndsAreWrittenInTheDigitsTheWidthNeeds)
+{
+    struct Case {
+        double v, width;
+        const char* text;
+    };
+    for (const Case c : {Case{0.35000000000000003, 1, "0.35"},
+                         Case{-9.8879238130678e-17, 0.99, "0"},
+                         Case{-9.8879238130678e-17, 1e-15, "-9.9e-17"},
+                         Case{-0.0, 10, "0"},
+                         Case{0.12345678, 0.44, "0.1235"},
+                         Case{1234567.25, 10, "1234567.25"},
+                         Case{1234567.25, 1000, "1234567"},
+                         Case{100000, 1e6, "100000"},
+                         Case{-9.801000000000002, 10.2, "-9.8"},
+                         Case{0.35000000000000003, 1e-15, "0.35000000000000003"},
+                         Case{0.35000000000000003, 5.5e-17, "0.35000000000000003"},
+                         Case{1e-300, 1e-302, "1e-300"}}) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(plot::view_end_text(c.v, c.width), c.text);
+    }
 }
 
 }  // namespace

@@ -307,4 +307,36 @@ TEST(Scene, VeryLargeWindowsKeepTheirTicksApart)
     }
 }
 
+// At the least size, with an offset on the x axis, the axis's name stays, beside the offset.
+TEST(Scene, TheAxisNameStaysBesideItsOffsetAtTheLeastSize)
+{
+    const Data d = parabola();
+    const plot::Size least = plot::minimum_area(measure);
+    struct Case {
+        const char* what;
+        plot::Range x;
+    };
+    for (const Case c : {Case{"deep at sample 35", {0.35, 0.35 + 4e-15}},
+                         Case{"far from zero", {123456.789, 123456.79}},
+                         Case{"a long offset", {-1.2345678901234567e-200, -1.2345678901234567e-200 + 4e-215}}}) {
+        SCOPED_TRACE(c.what);
+        const plot::Scene s = plot::build_scene(d.series(), least, measure, plot::Ranges{c.x, {-2, -1}});
+        ASSERT_FALSE(s.x_text.suffix.empty());
+        const plot::Label* name = nullptr;
+        const plot::Label* offset = nullptr;
+        for (const plot::Label& l : s.labels) {
+            if (l.text == "x") name = &l;
+            if (l.text == s.x_text.suffix) offset = &l;
+        }
+        ASSERT_NE(offset, nullptr) << s.x_text.suffix;
+        ASSERT_NE(name, nullptr) << "the name went with " << s.x_text.suffix;
+        const plot::Rect& a = name->box;
+        const plot::Rect& b = offset->box;
+        EXPECT_TRUE(a.right() + plot::style::kLabelClearance <= b.x || b.right() + plot::style::kLabelClearance <= a.x)
+            << "the name runs into the offset";
+        EXPECT_GE(a.x, 0);
+        EXPECT_LE(b.right(), least.width);
+    }
+}
+
 }  // namespace

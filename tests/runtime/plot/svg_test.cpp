@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "fixture.h"
 #include "plot/marks.h"
 #include "plot/style.h"
+#include "plot/view.h"
 
 namespace {
 
@@ -199,6 +201,46 @@ TEST(Svg, CoordinatesAndTextPositionsAreTheScenes)
         for (const plot::Label& l : s.labels) text.insert(text.end(), {l.box.x, l.box.y + 0.8 * l.box.height});
         expect_all(numbers_of(svg, R"re(<text( x="[^"]*" y="[^"]*"))re"), text, "the labels");
     }
+}
+
+// Sample 35 (x = 0.35000000000000003) zoomed by Ctrl+plus as far as zooming goes: the grid
+// line labelled "0.0" beside "+0.35" stands at 0.35, one ulp left of the sample, which at
+// this depth is several pixels; the sample's marker is not on it.
+TEST(Svg, AtTheDeepestViewTheGridLineOfALabelStandsAtItsDecimalNotOnTheSampleAnUlpAway)
+{
+    const fixture::Data d = fixture::parabola();
+    plot::View view(d.series(), fixture::measure);
+    view.resize({640, 430});
+    view.key(plot::Key::home, {});
+    for (int k = 0; k < 35; ++k) view.key(plot::Key::right, {});
+    int presses = 0;
+    while (view.key(plot::Key::plus, plot::kCtrlKey).changed.view && presses < 1000) ++presses;
+    const plot::Scene s = view.scene();
+    ASSERT_EQ(d.x[35], std::nextafter(0.35, 1.0));
+    ASSERT_LE(s.x_map.data_hi - s.x_map.data_lo, 2 * plot::narrowest_width({d.x[35], d.x[35]}));
+
+    EXPECT_EQ(s.x_text.suffix, "\u00d71e-15 +0.35");
+    const auto zero = std::find(s.x_text.labels.begin(), s.x_text.labels.end(), "0.0");
+    ASSERT_NE(zero, s.x_text.labels.end());
+    const auto k = static_cast<std::size_t>(zero - s.x_text.labels.begin());
+    EXPECT_EQ(s.x_ticks.value(s.x_ticks.first + static_cast<std::int64_t>(k)), 0.35);
+
+    const plot::SeriesIndex index(d.series());
+    const std::string svg = plot::svg_document(index, s, kColours);
+    // The grid's vertical lines come first, one per x tick, as M x y L x y.
+    const std::vector<double> grid = numbers_of(svg, R"re(<path [^>]* d="([^"]*)")re");
+    ASSERT_GT(grid.size(), 4 * k + 2);
+    const double line = grid[4 * k];
+    EXPECT_EQ(grid[4 * k + 2], line);
+    EXPECT_EQ(line, std::floor(s.x_map.data_to_pixel(0.35)) + 0.5);
+    const std::vector<double> dots = numbers_of(svg, R"re(<circle( cx="[^"]*"))re");
+    ASSERT_EQ(dots.size(), 1u) << "only sample 35 is in the view";
+    EXPECT_NEAR(dots[0], s.x_map.data_to_pixel(d.x[35]), 0.005 + 1e-9);
+    // One ulp of 0.35 across the view's pixels: the gap between the line and the marker.
+    const double ulp = (d.x[35] - 0.35) / (s.x_map.data_hi - s.x_map.data_lo) * s.plot.width;
+    EXPECT_GT(ulp, 5);
+    EXPECT_NEAR(dots[0] - line, ulp, 1);
+    EXPECT_GT(dots[0] - line, 4) << "the grid line of 0.35 is on the marker of 0.35000000000000003";
 }
 
 }  // namespace

@@ -176,3 +176,82 @@ TEST(TickLabels, AroundAMillion)
 }
 
 }  // namespace
+
+namespace {
+
+// Zero and the next decade for each step from 1 to a million, as a tick is written on its
+// own and as an axis writes it: "0" with the step's decimals, never "00" or "-0", and the
+// decade at exactly its value.
+TEST(TickLabels, ZeroAndTheNextDecadeForStepsFromOneToAMillion)
+{
+    struct Case {
+        double step;
+        int exponent;
+        bool quarter;
+        std::int64_t decade;  // the tick at the next power of ten
+        const char *zero, *ten, *axis_zero, *axis_ten, *suffix;
+    };
+    const Case cases[] = {
+        {1, 0, false, 10, "0", "10", "0", "10", ""},
+        {2, 0, false, 5, "0", "10", "0", "10", ""},
+        {2.5, 0, true, 4, "0.0", "10.0", "0.0", "10.0", ""},
+        {5, 0, false, 2, "0", "10", "0", "10", ""},
+        {10, 1, false, 10, "0", "100", "0", "100", ""},
+        {20, 1, false, 5, "0", "100", "0", "100", ""},
+        {25, 1, true, 4, "0", "100", "0", "100", ""},
+        {50, 1, false, 2, "0", "100", "0", "100", ""},
+        {100, 2, false, 10, "0", "1000", "0", "1000", ""},
+        {250, 2, true, 4, "0", "1000", "0", "1000", ""},
+        {1000, 3, false, 10, "0", "10000", "0", "10000", ""},
+        {2500, 3, true, 4, "0", "10000", "0", "10000", ""},
+        {1e4, 4, false, 10, "0", "100000", "0", "100000", ""},
+        {1e5, 5, false, 10, "0", "1000000", "0.0", "1.0", "\u00d71e6"},
+        {2.5e5, 5, true, 4, "0", "1000000", "0.00", "1.00", "\u00d71e6"},
+        {1e6, 6, false, 10, "0", "1e7", "0.0", "1.0", "\u00d71e7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step);
+        const plot::Ticks t{c.step, c.exponent, c.quarter, -1, c.decade};
+        EXPECT_EQ(plot::tick_label(t, 0), c.zero);
+        EXPECT_EQ(plot::tick_label(t, c.decade), c.ten);
+        const plot::AxisText a = plot::axis_text(t);
+        ASSERT_EQ(a.labels.size(), static_cast<std::size_t>(c.decade + 2));
+        EXPECT_EQ(a.labels[1], c.axis_zero);
+        EXPECT_EQ(a.labels.back(), c.axis_ten);
+        EXPECT_EQ(a.suffix, c.suffix);
+        EXPECT_EQ(t.value(-1), -c.step);
+        EXPECT_EQ(t.value(0), 0.0);
+        EXPECT_FALSE(std::signbit(t.value(0)));
+        EXPECT_EQ(t.value(c.decade), c.step * static_cast<double>(c.decade));
+    }
+}
+
+// Where a tick stands: the double nearest the decimal it names, which i * step rounded in
+// doubles misses by an ulp (3 x 0.1 = 0.30000000000000004; 700000000000000 x 5e-16 =
+// 0.35000000000000003, the x of the parabola's sample 35); and infinite past DBL_MAX.
+TEST(NiceTicks, ATickStandsAtTheDoubleNearestItsDecimal)
+{
+    struct Case {
+        plot::Ticks ticks;
+        std::int64_t i;
+        double at;
+    };
+    const Case cases[] = {
+        {{0.1, -1, false, 0, 3}, 3, 0.3},
+        {{5e-16, -16, false, 0, 700000000000000}, 700000000000000, 0.35},
+        {{1e-15, -15, false, 0, 1}, 349990000001994, 0.349990000001994},
+        {{2.5e-16, -16, true, 0, 4}, -1400000000000000, -0.35},
+        {{1e300, 300, false, 0, 1}, 179, 1.79e302},
+        {{1e308, 308, false, 0, 1}, 2, HUGE_VAL},
+        {{1e308, 308, false, 0, 1}, -2, -HUGE_VAL},
+        {{1e-300, -300, false, 0, 1}, -7, -7e-300},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.ticks.value(c.i), c.at) << c.i << " x " << c.ticks.step;
+    }
+    EXPECT_NE(3 * 0.1, 0.3);
+    EXPECT_NE(700000000000000 * 5e-16, 0.35);
+    EXPECT_NE(-1400000000000000 * 2.5e-16, -0.35);
+}
+
+}  // namespace

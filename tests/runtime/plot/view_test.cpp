@@ -478,6 +478,8 @@ TEST(ViewDescription, EachNewSampleReadIsAnnouncedOnceAsTheReadoutSaysIt)
     };
     const std::vector<Said> steps = {
         {"first layout", [](View& w) { return w.resize(kArea); }, ""},
+        {"the pointer where it rests as the window opens, over 34: read, not said", move_to(34), ""},
+        {"the toolkit's motion at the same place", move_to(34), ""},
         {"pointer over 35", move_to(35), "35   x = 0.35000000000000003   y = -1.2250000000000003"},
         {"a small move over the same sample", move_to(35, 0.1), ""},
         {"pointer left: nothing read, nothing said", [](View& w) { return w.pointer_left(); }, ""},
@@ -510,6 +512,129 @@ TEST(ViewDescription, EachNewSampleReadIsAnnouncedOnceAsTheReadoutSaysIt)
             EXPECT_EQ(heard, v.readout());
         }
         EXPECT_EQ(v.take_announcement(), "") << "said twice";
+    }
+}
+
+// Until the user moves, what is heard is the description: a pointer resting over a sample
+// as the window opens shows its readout, and the first key or move away says the readout.
+TEST(ViewDescription, APointerRestingAsTheWindowOpensIsNotSaid)
+{
+    const Data d = parabola();
+    struct Case {
+        const char* what;
+        std::function<Changes(View&)> event;
+        const char* heard;
+    };
+    const std::vector<Case> cases = {
+        {"a key", press(Key::right), "36   x = 0.36   y = -1.2959999999999998"},
+        {"Home", press(Key::home), "0   x = 0   y = -0"},
+        {"a move to the next sample", move_to(36), "36   x = 0.36   y = -1.2959999999999998"},
+        {"a move over the same sample", move_to(35, 1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const Changes rested = move_to(35)(v);
+        EXPECT_TRUE(rested.readout);
+        EXPECT_EQ(v.readout(), "35   x = 0.35000000000000003   y = -1.2250000000000003") << "the readout shows it";
+        EXPECT_EQ(v.take_announcement(), "") << "a screen reader hears the description first";
+        c.event(v);
+        EXPECT_EQ(v.take_announcement(), c.heard);
+    }
+}
+
+// Copies and saves are told as they are done; the readout after one is told again.
+TEST(ViewDescription, CopiesAndSavesAreAnnounced)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    v.key(Key::home, kNone);
+    EXPECT_EQ(v.take_announcement(), "0   x = 0   y = -0");
+    EXPECT_EQ(v.done_announcement(Command::copy_data), "Data copied");
+    EXPECT_EQ(v.done_announcement(Command::copy_image), "Image copied");
+    EXPECT_EQ(v.done_announcement(Command::save, "y tegen x.svg"), "Saved y tegen x.svg");
+    EXPECT_EQ(v.done_announcement(Command::open_menu), "");
+    EXPECT_EQ(v.take_announcement(), "0   x = 0   y = -0") << "after a copy, the sample is news again";
+}
+
+// The description writes a view's ends as the axes show them: after zooming in and out no
+// end carries rounding noise in 17 digits, and a deep view still tells its two ends apart.
+TEST(ViewDescription, ViewEndsInTheFewestDigitsThatTellThemApart)
+{
+    const Data d = parabola();
+    // Every number in `text` after "showing", as written.
+    const auto ends = [](const std::string& text) {
+        std::vector<std::string> found;
+        const std::size_t from = text.find("showing");
+        if (from == std::string::npos) return found;
+        std::istringstream words(text.substr(from));
+        for (std::string w; words >> w;) {
+            if (w.find_first_of("0123456789") == std::string::npos) continue;
+            while (!w.empty() && (w.back() == ';' || w.back() == ',')) w.pop_back();
+            found.push_back(w);
+        }
+        return found;
+    };
+    const auto significant = [](const std::string& number) {
+        std::size_t count = 0;
+        bool leading = true;
+        for (char c : number.substr(0, number.find('e'))) {
+            if (c < '0' || c > '9') continue;
+            if (c != '0') leading = false;
+            if (!leading) ++count;
+        }
+        return count;
+    };
+    struct Zoom {
+        const char* what;
+        int notches;        // in, then out again by as many
+        double ax, ay;      // where, as a share of the plot
+        Modifiers mods;
+    };
+    for (const Zoom z : {Zoom{"one notch at the middle", 1, 0.5, 0.5, kNone},
+                         Zoom{"seven at a corner", 7, 0.13, 0.91, kNone},
+                         Zoom{"twenty off centre", 20, 0.71, 0.29, kNone},
+                         Zoom{"x alone", 5, 0.33, 0.5, kShift},
+                         Zoom{"y alone", 9, 0.5, 0.77, kCtrl}}) {
+        SCOPED_TRACE(z.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Rect& p = v.scene().plot;
+        const Point at{p.x + p.width * z.ax, p.y + p.height * z.ay};
+        for (int i = 0; i < z.notches; ++i) v.wheel(1, at, z.mods);
+        for (int i = 0; i < z.notches; ++i) v.wheel(-1, at, z.mods);
+        ASSERT_FALSE(v.full_view());
+        const std::vector<std::string> numbers = ends(v.description());
+        ASSERT_EQ(numbers.size(), 4u) << v.description();
+        for (const std::string& n : numbers) EXPECT_LT(significant(n), 15u) << n << " in " << v.description();
+        for (const std::string& n : numbers) EXPECT_NE(n, "-0") << v.description();
+    }
+    // Ctrl+plus then Ctrl+minus about the middle: near the full view, in the axes' digits.
+    View v(d.series(), measure);
+    v.resize(kArea);
+    v.key(Key::plus, kCtrl);
+    v.key(Key::minus, kCtrl);
+    EXPECT_EQ(ends(v.description()).size(), 4u);
+    for (const std::string& n : ends(v.description())) EXPECT_LT(significant(n), 6u) << v.description();
+    // Deep views, down to the narrowest: the two ends differ and read back within a
+    // thousandth of the view's width of the real ends.
+    for (int notches : {40, 120, 400}) {
+        SCOPED_TRACE(notches);
+        View deep(d.series(), measure);
+        deep.resize(kArea);
+        deep.wheel(notches, marker(deep, 35), kNone);
+        const plot::Ranges r = deep.shown();
+        const std::vector<std::string> numbers = ends(deep.description());
+        ASSERT_EQ(numbers.size(), 4u) << deep.description();
+        EXPECT_NE(numbers[0], numbers[1]) << deep.description();
+        EXPECT_NE(numbers[2], numbers[3]) << deep.description();
+        const double values[] = {r.x.lo, r.x.hi, r.y.lo, r.y.hi};
+        const double widths[] = {width(r.x), width(r.x), width(r.y), width(r.y)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LE(std::abs(std::strtod(numbers[i].c_str(), nullptr) - values[i]), widths[i] / 1000)
+                << numbers[i] << " for " << values[i];
     }
 }
 
