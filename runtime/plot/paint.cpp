@@ -79,6 +79,10 @@ void paint_overlay(Canvas& canvas, const View& view, const Palette& colours)
         const Rect inset{band->x + 0.5, band->y + 0.5, std::max(0.0, band->width - 1), std::max(0.0, band->height - 1)};
         canvas.band(inset, colours.curve, kBandFillAlpha, kBandWidth);
     }
+    if (const auto& away = view.away()) {
+        canvas.lines(away_arrow(*away, view.scene().plot), colours.curve, kAwayWidth, LineCap::square);
+        if (const auto hint = view.away_hint()) canvas.text(*hint, colours.text);
+    }
 }
 
 void paint_focus(Canvas& canvas, Size area, const Palette& colours)

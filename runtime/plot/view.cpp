@@ -97,6 +97,7 @@ Changes View::lay_out()
     marks_.reset();
     scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
     ++generation_;
+    away_ = data_away(index_, scene_);
     if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
     // The sample under a still pointer may be another one now.
     Changes c{.readout = false, .overlay = true, .view = true};
@@ -139,9 +140,12 @@ bool View::under_wheel(Point at) const
     return at.x >= m && at.x <= area_.width - m && at.y >= m && at.y <= area_.height - m;
 }
 
-void View::set_drag_threshold(double pixels)
+void View::set_drag_threshold(double across, double down)
 {
-    if (std::isfinite(pixels) && pixels >= 1) drag_threshold_ = pixels;
+    // A system that says 0 (or a back end that scaled 1 device pixel down) would make every
+    // press a drag at its first move event, which is what the threshold is there to stop.
+    if (std::isfinite(across)) drag_threshold_.width = std::max(1.0, across);
+    if (std::isfinite(down)) drag_threshold_.height = std::max(1.0, down);
 }
 
 Changes View::resize(Size area)
@@ -211,8 +215,11 @@ Changes View::pointer_moved(Point at)
     Changes c;
     if (drag_ != Drag::none) {
         drag_to_ = at;
-        if (std::hypot(at.x - drag_from_.x, at.y - drag_from_.y) >= drag_threshold_) drag_moved_ = true;
-        if (drag_ == Drag::pan) {
+        // As the systems judge a drag: by how far the pointer went along either axis.
+        if (std::abs(at.x - drag_from_.x) >= drag_threshold_.width ||
+            std::abs(at.y - drag_from_.y) >= drag_threshold_.height)
+            drag_moved_ = true;
+        if (drag_ == Drag::pan && drag_moved_) {
             // Relative to where the drag began, so that many small moves add no error.
             const Rect& p = scene_.plot;
             const double fx = -(at.x - drag_from_.x) / p.width;
@@ -268,8 +275,8 @@ Outcome View::pointer_released(Button button, Point at)
         const Rect r = rect_between(drag_from_, drag_to_, scene_.plot);
         // An axis the rectangle hardly spans keeps its range: a flat rectangle zooms x alone.
         Ranges to = shown();
-        if (r.width >= drag_threshold_) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
-        if (r.height >= drag_threshold_)
+        if (r.width >= drag_threshold_.width) to.x = {scene_.x_map.pixel_to_data(r.x), scene_.x_map.pixel_to_data(r.right())};
+        if (r.height >= drag_threshold_.height)
             to.y = {scene_.y_map.pixel_to_data(r.bottom()), scene_.y_map.pixel_to_data(r.y)};
         o.changed |= show(to);
     } else if (!drag_moved_ && button == Button::right) {
@@ -298,9 +305,49 @@ Changes View::wheel(double steps, Point at, Modifiers mods)
     // Shift zooms x alone and Ctrl y alone, about the data under the pointer, or at the
     // plot's edge nearest to it.
     const Rect& p = scene_.plot;
+    // A zoom that starts on a sample's marker is about the sample itself, which stays where
+    // it is: the pointer's few pixels off it would grow with every notch until the sample
+    // had left the view. The notches that follow, with the pointer still and the view as
+    // the last left it, go on about that sample, though new labels may have moved the
+    // plot's edge, and the sample with it, away from under the pointer.
+    const bool going_on = wheel_about_ && wheel_generation_ == generation_ && wheel_about_at_.x == at.x &&
+                          wheel_about_at_.y == at.y;
+    if (!going_on) {
+        wheel_about_ = on_marker(at);
+        wheel_about_at_ = at;
+    }
+    if (wheel_about_) {
+        const std::size_t on = *wheel_about_;
+        Changes c = zoom_about(series_.x[on], series_.y[on], factor, !mods.ctrl, !mods.shift, true);
+        c |= keep_in_view(on);
+        wheel_generation_ = generation_;
+        return c;
+    }
     const Point to{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())};
     return zoom_about(scene_.x_map.pixel_to_data(to.x), scene_.y_map.pixel_to_data(to.y), factor, !mods.ctrl,
                       !mods.shift, true);
+}
+
+std::optional<std::size_t> View::on_marker(Point at) const
+{
+    if (!marks_) return std::nullopt;
+    const auto m = marks_->nearest(at);
+    if (!m) return std::nullopt;
+    const double dx = scene_.x_map.data_to_pixel(series_.x[*m]) - at.x;
+    const double dy = scene_.y_map.data_to_pixel(series_.y[*m]) - at.y;
+    // Within the ring the view draws round a sample read.
+    if (!(std::hypot(dx, dy) <= style::kHighlightRadius)) return std::nullopt;
+    return m;
+}
+
+Changes View::keep_in_view(std::size_t sample)
+{
+    // Rounding may still leave the sample a hair outside after a zoom about it: a pixel in.
+    const double x = series_.x[sample], y = series_.y[sample];
+    const Ranges now = shown();
+    if (x >= now.x.lo && x <= now.x.hi && y >= now.y.lo && y <= now.y.hi) return {};
+    return show({following(now.x, x, 1 / std::max(1.0, scene_.plot.width)),
+                 following(now.y, y, 1 / std::max(1.0, scene_.plot.height))});
 }
 
 Changes View::scroll_sideways(double steps, Point at)
@@ -339,25 +386,30 @@ Changes View::flush_wheel()
 Changes View::zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside)
 {
     const Point at{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
-    Ranges r = shown();
+    const Ranges was = shown();
+    Ranges r = was;
     if (zoom_x) r.x = zoomed(r.x, x, factor);
     if (zoom_y) r.y = zoomed(r.y, y, factor);
     Changes c = show(r);
-    keep_at(x, y, at, inside, c);
+    // An axis that is not zoomed, or is at its narrowest already, keeps its range to the
+    // bit, even where the other axis' new labels move the plot's edges: at the narrowest a
+    // unit in the last place is several pixels, and holding (x, y) to a fraction of a
+    // pixel would move the view by that much at every press.
+    keep_at(x, y, at, inside, c, !(r.x == was.x), !(r.y == was.y));
     return c;
 }
 
-void View::keep_at(double x, double y, Point at, bool inside, Changes& c)
+void View::keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x, bool along_y)
 {
     // New tick labels may be wider or narrower and move the plot's edges: shift the view
     // until (x, y) is back at `at` on screen, as the user expects of a zoom about a point
     // or of data held by a drag. With `inside`, (x, y) stays in view: where the plot's
-    // edge has moved past `at`, it goes to the edge instead.
+    // edge has moved past `at`, it goes to the edge instead. Only the axes named move.
     for (int pass = 0; pass < 3 && c.view; ++pass) {
         const Rect& p = scene_.plot;
         const Point to = inside ? Point{std::clamp(at.x, p.x, p.right()), std::clamp(at.y, p.y, p.bottom())} : at;
-        const double dx = scene_.x_map.data_to_pixel(x) - to.x;
-        const double dy = scene_.y_map.data_to_pixel(y) - to.y;
+        const double dx = along_x ? scene_.x_map.data_to_pixel(x) - to.x : 0;
+        const double dy = along_y ? scene_.y_map.data_to_pixel(y) - to.y : 0;
         if (!(std::abs(dx) >= 1e-3 || std::abs(dy) >= 1e-3)) break;
         const Ranges now = shown();
         c |= show({shifted(now.x, (now.x.hi / 2 - now.x.lo / 2) * 2 * (dx / p.width)),
@@ -464,13 +516,7 @@ Outcome View::key_now(Key key, Modifiers mods)
                 y = series_.y[*chosen_];
             }
             o.changed = zoom_about(x, y, key == Key::plus ? kZoomPerStep : 1 / kZoomPerStep, true, true, true);
-            // Rounding may still leave the sample being read a hair outside: a pixel in.
-            if (about_chosen && !ring()) {
-                const Ranges now = shown();
-                const std::size_t i = *chosen_;
-                o.changed |= show({following(now.x, series_.x[i], 1 / std::max(1.0, scene_.plot.width)),
-                                   following(now.y, series_.y[i], 1 / std::max(1.0, scene_.plot.height))});
-            }
+            if (about_chosen) o.changed |= keep_in_view(*chosen_);
             return o;
         }
         case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;
@@ -521,6 +567,12 @@ std::optional<Rect> View::rubber_band() const
 {
     if (drag_ != Drag::band || !drag_moved_) return std::nullopt;
     return rect_between(drag_from_, drag_to_, scene_.plot);
+}
+
+std::optional<Label> View::away_hint() const
+{
+    if (!away_) return std::nullopt;
+    return plot_notice(scene_, away_text(), measure_);
 }
 
 std::string View::readout() const

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "away.h"
 #include "geometry.h"
 #include "marks.h"
 #include "scene.h"
@@ -28,8 +29,8 @@ inline constexpr const char* kViewHint =
 
 // One notch of the wheel (or one Ctrl+plus) zooms by this factor, as in other desktop programs.
 inline constexpr double kZoomPerStep = 1.25;
-// A press that moves less than this many pixels before its release is a click, not a drag,
-// unless the back end gives the system's own (View::set_drag_threshold).
+// A press is a click, not a drag, until the pointer has moved this many pixels from it
+// along x or along y, unless the back end gives the system's own (View::set_drag_threshold).
 inline constexpr double kDragThreshold = 3;
 
 enum class Button { left, right };
@@ -137,8 +138,11 @@ public:
     // touchpad): pans x by a tenth of the view a notch. Queued like the wheel.
     Changes scroll_sideways(double steps, Point at);
     Changes queue_sideways(double steps, Point at);
-    // The distance a press must move to become a drag: the system's, from the back end.
-    void set_drag_threshold(double pixels);
+    // The distances a press must move, along x or along y, to become a drag: the system's,
+    // from the back end. Until then nothing moves; then the drag starts from the press.
+    // Less than a pixel counts as one; a threshold that is not a number is ignored.
+    void set_drag_threshold(double across, double down);
+    void set_drag_threshold(double pixels) { set_drag_threshold(pixels, pixels); }
     // Back to the full view: double-click, Ctrl+0, the menu's Reset view.
     Changes reset();
     // Text is measured differently now (font, theme or screen changed): lays out anew.
@@ -164,6 +168,10 @@ public:
     std::optional<Point> ring() const;
     // The rectangle of a zoom drag in progress, inside the plot.
     std::optional<Rect> rubber_band() const;
+    // Where the data went while no point is in view (away.h), and the line in the middle
+    // of the plot that says how to get back; nothing while a point is in view.
+    const std::optional<DataAway>& away() const { return away_; }
+    std::optional<Label> away_hint() const;
 
     std::string readout() const;
     // For screen readers: the data, and which part of it is shown when that is not all.
@@ -194,8 +202,10 @@ private:
     Changes follow(std::size_t sample);
     Changes step(Key key);
     Changes zoom_about(double x, double y, double factor, bool zoom_x, bool zoom_y, bool inside);
+    Changes keep_in_view(std::size_t sample);
+    std::optional<std::size_t> on_marker(Point at) const;
     Changes pan(double x_fraction, double y_fraction);
-    void keep_at(double x, double y, Point at, bool inside, Changes& c);
+    void keep_at(double x, double y, Point at, bool inside, Changes& c, bool along_x = true, bool along_y = true);
     bool in_plot(Point at) const;
     bool under_wheel(Point at) const;
     Changes cancel_drag();
@@ -208,6 +218,7 @@ private:
     Scene scene_;
     std::uint64_t generation_ = 0;
     std::optional<Marks> marks_;
+    std::optional<DataAway> away_;
     std::optional<std::size_t> chosen_;
     bool chosen_by_keyboard_ = false;  // such a choice outlasts the pointer leaving
     std::optional<Point> pointer_;
@@ -220,7 +231,7 @@ private:
     Button drag_button_ = Button::left;
     Point drag_from_{0, 0}, drag_to_{0, 0};
     bool drag_moved_ = false;
-    double drag_threshold_ = kDragThreshold;
+    Size drag_threshold_{kDragThreshold, kDragThreshold};
     Ranges drag_start_{};  // the view when a pan began
     std::optional<Ranges> drag_start_shown_;  // and as kept, for a drag that is cancelled
     Point drag_held_{0, 0};  // the data under the pointer then, which a pan keeps under it
@@ -228,6 +239,9 @@ private:
     double wheel_steps_ = 0;  // notches queued, not yet zoomed by
     Point wheel_at_{0, 0};
     Modifiers wheel_mods_{};
+    std::optional<std::size_t> wheel_about_;  // the sample a wheel zoom began on
+    Point wheel_about_at_{0, 0};              // the pointer then
+    std::uint64_t wheel_generation_ = 0;      // the layout that zoom left
     double sideways_steps_ = 0;
     Point sideways_at_{0, 0};
 };

@@ -169,9 +169,10 @@ void paint_graph(Popup& popup)
 
 void press(Popup& popup, plot::Button button, LPARAM lparam, WPARAM wparam)
 {
-    // The system's own drag threshold, in device pixels either way; the view's is logical.
-    const int drag = std::max(::GetSystemMetrics(SM_CXDRAG), ::GetSystemMetrics(SM_CYDRAG));
-    if (drag > 0) popup.view.set_drag_threshold(drag / popup.scale());
+    // The system's own drag thresholds, across and down, in device pixels on either side of
+    // the press; the view's are logical, and it counts less than one as one.
+    popup.view.set_drag_threshold(::GetSystemMetrics(SM_CXDRAG) / popup.scale(),
+                                  ::GetSystemMetrics(SM_CYDRAG) / popup.scale());
     ::SetFocus(popup.graph);
     // Every move and the release come here, even outside the window, until the release.
     ::SetCapture(popup.graph);

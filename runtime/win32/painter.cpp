@@ -158,7 +158,7 @@ class GdiplusCanvas final : public plot::Canvas {
 public:
     enum class Surface {
         picture,  // the kept picture: antialiased, pixel centres at .5 as cairo's, text as `text` says
-        overlay,  // the ring and the band over its copy: antialiased, GDI+'s own pixel offset
+        overlay,  // the ring, the band and the way back over its copy: antialiased, GDI+'s own pixel offset
         focus,    // the focus ring: whole device pixels with no antialiasing, as Windows draws its own
     };
 
@@ -170,8 +170,8 @@ public:
         if (surface == Surface::picture) {
             // Pixel centres at .5, as in cairo: the core puts one-pixel lines there to keep them sharp.
             g_.SetPixelOffsetMode(gp::PixelOffsetModeHalf);
-            g_.SetTextRenderingHint(text);
         }
+        if (surface != Surface::focus) g_.SetTextRenderingHint(text);
         if (surface != Surface::focus) g_.SetSmoothingMode(gp::SmoothingModeAntiAlias);
     }
     ~GdiplusCanvas() { g_.Restore(state_); }
@@ -514,7 +514,9 @@ void GdiplusPainter::paint(HDC dc, int width, int height, double scale, const pl
     ::BitBlt(frame_->dc(), 0, 0, buffer_width, buffer_height, kept_->dc(), 0, 0, SRCCOPY);
     {
         gp::Graphics g(frame_->dc());
-        GdiplusCanvas canvas(g, scale, buffer_width, buffer_height, Surface::overlay, nullptr);
+        // In the labels' face: the line that says how to get back when no point is in view.
+        GdiplusCanvas canvas(g, scale, buffer_width, buffer_height, Surface::overlay, font_->font.get(), nullptr,
+                             text_hint(cleartype_, true));
         plot::paint_overlay(canvas, view, colours);
     }
     if (focus) {

@@ -5,6 +5,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -131,6 +132,51 @@ class PopupTest(SessionCase):
                 f.write('Net/ThemeName "HighContrast"\n')
             daemon.send_signal(signal.SIGHUP)
             wait_for(grid("HighContrast"), 10, f"the graph did not take HighContrast's grid ({path})")
+            self.x.key(window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            stop([daemon])
+            daemon.communicate()
+
+    def test_a_drag_begins_at_the_desktops_drag_threshold(self):
+        # The threshold comes by XSETTINGS too, and is read at each press: at 2 pixels a press
+        # moved by 3 pans; at 40, one moved by 20 does not.
+        settings = os.path.join(self.shots, "xsettingsd-drag.conf")
+        with open(settings, "w") as f:
+            f.write("Net/DndDragThreshold 2\n")
+        daemon = self.x.start(["xsettingsd", "-c", settings])
+        try:
+            proc, window = self.launch()
+            _, _, w, h = self.x.geometry(window)
+            path = os.path.join(self.shots, "threshold.png")
+
+            def graph():
+                # Above the readout, with the pointer off the window: no ring.
+                self.x.run(["xdotool", "mousemove", "0", "0"])
+                time.sleep(0.4)
+                image = graph_image.load(self.x.screenshot(window, path))
+                return image.crop((6, 6, image.size[0] - 6, image.size[1] - 70)).tobytes()
+
+            def press_moved_by(dx):
+                self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 3)])
+                time.sleep(0.2)
+                self.x.run(["xdotool", "mousedown", "1"])
+                time.sleep(0.1)
+                self.x.run(["xdotool", "mousemove_relative", "--", str(dx), "0"])
+                time.sleep(0.2)
+                self.x.run(["xdotool", "mouseup", "1"])
+                time.sleep(0.3)
+            self.shot(window, "threshold-first")
+            first = graph()
+            press_moved_by(3)
+            panned = graph()
+            self.assertFalse(panned == first, "at a threshold of 2 a press moved by 3 did not pan")
+            with open(settings, "w") as f:
+                f.write("Net/DndDragThreshold 40\n")
+            daemon.send_signal(signal.SIGHUP)
+            time.sleep(1)
+            press_moved_by(20)
+            self.assertTrue(graph() == panned, "at a threshold of 40 a press moved by 20 panned")
             self.x.key(window, "Escape")
             self.assert_ended_cleanly(proc)
         finally:

@@ -341,6 +341,99 @@ class WindowsPopupTest(WineCase):
         cy = sum(p[1] for p in added) / len(added)
         return abs(cx - point[0]) + abs(cy - point[1]) < 20
 
+    def press_moved(self, window, at, move, button="1"):
+        """A press `move` (dx, dy) short of `at`, the move and the release there: the pointer
+        ends where it rests for the picture it is compared with."""
+        x, y = at
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(x - move[0]), str(y - move[1])])
+        time.sleep(0.3)
+        self.x.run(["xdotool", "mousedown", button])
+        time.sleep(0.1)
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(x), str(y)])
+        time.sleep(0.3)
+        self.x.run(["xdotool", "mouseup", button])
+        time.sleep(0.5)
+
+    def resting_shot(self, window, at, name):
+        """The graph with the pointer at rest on `at`, inside the focus ring: the sample
+        nearest it ringed, as in every picture it is compared with."""
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1])])
+        time.sleep(0.7)
+        graph = self.graph_part(self.shot(window, name))
+        return graph.crop((4, 4, graph.size[0] - 4, graph.size[1] - 4)).tobytes()
+
+    def test_a_press_moved_less_than_the_drag_threshold_changes_nothing(self):
+        # Windows' threshold is SM_CXDRAG across and SM_CYDRAG down, 4 pixels each in a new
+        # prefix: a press moved by 3 and its release are a click, with either button (the
+        # right one's opens the menu, which Escape closes).
+        proc, window = self.launch()
+        _, _, w, h = self.x.geometry(window)
+        at = (w // 2, h // 3)
+        first = self.resting_shot(window, at, "before-wobble")
+        for button, move in (("1", (3, 0)), ("1", (0, 3)), ("3", (3, 0)), ("3", (0, 3))):
+            with self.subTest(button=button, move=move):
+                self.press_moved(window, at, move, button)
+                if button == "3":
+                    self.x.run(["xdotool", "key", "Escape"])
+                    time.sleep(0.5)
+                self.assertIsNone(proc.poll(), "the press closed the pop-up")
+                self.assertTrue(self.resting_shot(window, at, f"after-wobble-{button}-{move[0]}-{move[1]}") == first,
+                                "a press moved by 3 pixels changed the view")
+        # Escape while the button is held cancels the drag and leaves the pop-up up.
+        self.x.run(["xdotool", "mousemove", "--window", str(window), str(at[0]), str(at[1])])
+        self.x.run(["xdotool", "mousedown", "1"])
+        for _ in range(8):
+            self.x.run(["xdotool", "mousemove_relative", "--", "10", "6"])
+            time.sleep(0.02)
+        time.sleep(0.3)
+        self.x.run(["xdotool", "key", "Escape"])
+        time.sleep(0.3)
+        self.x.run(["xdotool", "mouseup", "1"])
+        time.sleep(0.5)
+        self.assertIsNone(proc.poll(), "Escape in the middle of a drag closed the pop-up")
+        self.assertTrue(self.resting_shot(window, at, "after-cancelled-drag") == first, "the cancelled drag changed the view")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_the_drag_threshold_is_the_systems_across_and_down(self):
+        # DragHeight 16 and DragWidth 4: a press moved 10 down is a click, 10 across a pan.
+        self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", "DragHeight", "/t", "REG_SZ", "/d", "16", "/f"])
+        try:
+            proc, window = self.launch()
+            _, _, w, h = self.x.geometry(window)
+            at = (w // 2, h // 3)
+            first = self.resting_shot(window, at, "before-tall-threshold")
+            self.press_moved(window, at, (0, 10))
+            self.assertTrue(self.resting_shot(window, at, "down-10") == first, "a press moved 10 down of 16 panned")
+            self.press_moved(window, at, (10, 0))
+            self.assertFalse(self.resting_shot(window, at, "across-10") == first, "a press moved 10 across of 4 did not pan")
+            self.x.key(window, "Escape")
+            self.assert_ended_cleanly(proc)
+        finally:
+            self.wine([WINE, "reg", "delete", DESKTOP_KEY, "/v", "DragHeight", "/f"])
+
+    def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
+        # Panned 1.2 widths right of the data: a line of text in the middle of the plot
+        # (the overlay's, in the labels' face); 0.3 back, the last samples are in view and
+        # the middle is blank again.
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        proc, window = self.launch()
+        self.shot(window, "before-away")
+        path = os.path.join(self.shots, "away.png")
+
+        def middle():
+            graph = self.graph_part(graph_image.load(self.x.screenshot(window, path)))
+            w, h = graph.size
+            return graph_image.dark_pixels(graph.crop((w // 4, h // 2 - 40, 3 * w // 4, h // 2 + 10)))
+        for _ in range(12):
+            self.x.key(window, "shift+Right")
+        wait_for(lambda: middle() > 100, 15, f"no hint in the middle of the plot ({path})")
+        for _ in range(3):
+            self.x.key(window, "shift+Left")
+        wait_for(lambda: middle() == 0, 15, f"the hint stayed with points in view ({path})")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_follows_a_resize(self):
         proc, window = self.launch()
         self.shot(window, "before-resize")

@@ -212,6 +212,29 @@ TEST(PaintScene, ADocumentInTheLightColoursWithItsTitleInTheTitleFace)
     }
 }
 
+TEST(PaintOverlay, AnArrowAndAHintWhileNoPointIsInView)
+{
+    using namespace plot::style;
+    const fixture::Data d = fixture::parabola();
+    plot::View v(d.series(), fixture::measure);
+    v.resize({640, 430});
+    for (int k = 0; k < 15; ++k) v.key(plot::Key::up, {.shift = true, .ctrl = false});
+    ASSERT_TRUE(v.away());
+    Recording r;
+    plot::paint_overlay(r, v, kColours);
+    EXPECT_EQ(r.kinds(), (std::vector<std::string>{"lines square", "text"}));
+    const Call& arrow = r.first("lines square");
+    EXPECT_EQ(arrow.colour, kColours.curve);
+    EXPECT_EQ(arrow.width, kAwayWidth);
+    const auto lines = plot::away_arrow(*v.away(), v.scene().plot);
+    ASSERT_EQ(arrow.points.size(), 2 * lines.size());
+    EXPECT_TRUE(fixture::same(arrow.points[1], lines[0].b));
+    EXPECT_EQ(lines[0].b.y, v.scene().plot.bottom() - kAwayInset) << "the data lies below";
+    const Call& hint = r.first("text");
+    EXPECT_EQ(hint.text, v.away_hint()->text);
+    EXPECT_EQ(hint.colour, kColours.text);
+}
+
 TEST(PaintOverlay, RingBandAndFocusWhereTheViewSays)
 {
     using namespace plot::style;

@@ -184,11 +184,189 @@ TEST(ViewZoom, WheelZoomsAboutThePointerByAQuarterPerNotch)
         EXPECT_FALSE(v.full_view());
         EXPECT_NEAR(width(before.x) / width(v.shown().x), c.x_factor, 1e-12);
         EXPECT_NEAR(width(before.y) / width(v.shown().y), c.y_factor, 1e-12);
-        EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x, 1e-6);
-        EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), at.y, 1e-6);
+        // A zoomed axis keeps the data under the pointer; the other keeps its range to the
+        // bit, though the new labels move the plot's edge under it.
+        if (c.x_factor != 1) {
+            EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x, 1e-6);
+        } else {
+            EXPECT_TRUE(v.shown().x == before.x);
+        }
+        if (c.y_factor != 1) {
+            EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), at.y, 1e-6);
+        } else {
+            EXPECT_TRUE(v.shown().y == before.y);
+        }
         // The pointer still reads the sample under it.
-        EXPECT_EQ(v.chosen(), 30u);
+        if (c.x_factor != 1 && c.y_factor != 1) {
+            EXPECT_EQ(v.chosen(), 30u);
+        }
     }
+}
+
+// Ctrl keeps x and Shift keeps y: notch after notch, in and out, at the plot's corners
+// and middle, where the other axis' labels change width and move the plot's edges.
+TEST(ViewZoom, TheAxisAModifierKeepsStaysToTheBit)
+{
+    const Data d = parabola();
+    for (const Modifiers mods : {kCtrl, kShift}) {
+        SCOPED_TRACE(mods.ctrl ? "Ctrl" : "Shift");
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Rect p = v.scene().plot;
+        const plot::Ranges before = v.shown();
+        for (const Point at : {plot_centre(v), Point{p.x + 3, p.y + 3}, Point{p.right() - 3, p.bottom() - 3}}) {
+            for (const double notch : {1.0, 1.0, 3.0, 0.5, -2.0, 17.0, -25.0, 40.0}) {
+                v.wheel(notch, at, mods);
+                if (mods.ctrl) {
+                    ASSERT_TRUE(v.shown().x == before.x) << v.shown().x.lo << " " << v.shown().x.hi;
+                } else {
+                    ASSERT_TRUE(v.shown().y == before.y) << v.shown().y.lo << " " << v.shown().y.hi;
+                }
+            }
+        }
+    }
+}
+
+// Zoomed in as far as it goes, an axis keeps its range to the bit while the other axis
+// zooms on (a unit in the last place is several pixels there), and once both are at
+// their narrowest nothing moves: about the middle, about a sample read, about the pointer.
+TEST(ViewZoom, AtTheNarrowestViewZoomingInMovesNothing)
+{
+    const Data d = parabola();
+    struct Case {
+        const char* what;
+        std::optional<std::size_t> read;  // chosen by the keyboard first
+        bool wheel;
+    };
+    for (const Case& c : std::vector<Case>{{"Ctrl+plus about the middle", std::nullopt, false},
+                                           {"Ctrl+plus about sample 10", 10, false},
+                                           {"Ctrl+plus about sample 60", 60, false},
+                                           {"Ctrl+plus about sample 99", 99, false},
+                                           {"the wheel about the pointer", std::nullopt, true}}) {
+        SCOPED_TRACE(c.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        if (c.read) {
+            v.key(Key::home, kNone);
+            for (std::size_t k = 0; k < *c.read; ++k) v.key(Key::right, kNone);
+        }
+        const Point at{plot_centre(v).x + 37, plot_centre(v).y - 21};
+        const auto zoom_in = [&] { return c.wheel ? v.wheel(1, at, kNone) : v.key(Key::plus, kCtrl).changed; };
+        std::optional<plot::Range> x_floor, y_floor;
+        int presses = 0, still = 0;
+        for (; presses < 400 && still < 5; ++presses) {
+            const plot::Ranges was = v.shown();
+            if (!zoom_in().view) ++still;
+            const plot::Ranges now = v.shown();
+            if (x_floor) {
+                ASSERT_TRUE(now.x == *x_floor) << "press " << presses << " moved x by " << now.x.lo - x_floor->lo;
+            } else if (!(width(now.x) < width(was.x))) {
+                x_floor = now.x;
+            }
+            if (y_floor) {
+                ASSERT_TRUE(now.y == *y_floor) << "press " << presses << " moved y by " << now.y.lo - y_floor->lo;
+            } else if (!(width(now.y) < width(was.y))) {
+                y_floor = now.y;
+            }
+            if (c.read) {
+                ASSERT_TRUE(v.ring()) << "the sample read left the view at press " << presses;
+            }
+        }
+        EXPECT_EQ(still, 5) << "the zoom never reached its floor";
+    }
+}
+
+// A wheel zoom that starts on a sample's marker (within its ring) is about the sample:
+// forty-two notches, one by one or in one storm, and it is still in view, where it was.
+// Off every marker, the zoom is about the data under the pointer.
+TEST(ViewZoom, AWheelZoomOnAMarkerKeepsItsSampleInView)
+{
+    const Data d = parabola();
+    struct Case {
+        const char* what;
+        std::size_t sample;
+        double dx, dy;  // the pointer off the marker
+        Modifiers mods;
+        bool storm;
+    };
+    const std::vector<Case> cases{
+        {"on sample 30", 30, 0, 0, kNone, false},
+        {"4, 3 px off sample 30", 30, 4, 3, kNone, false},
+        {"5.9 px off sample 70, in one storm", 70, 0, 5.9, kNone, true},
+        {"3 px off sample 0 in the corner", 0, 3, 3, kNone, false},
+        {"3 px off sample 99, Ctrl", 99, -3, -1, kCtrl, false},
+        {"4 px off sample 50, Shift, in one storm", 50, 4, 0, kShift, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View v(d.series(), measure);
+        v.resize(kArea);
+        const plot::Scene before = v.scene();
+        const Point on = marker(v, c.sample);
+        const Point at{on.x + c.dx, on.y + c.dy};
+        v.pointer_moved(at);
+        // The sample the pointer reads: its marker is the one the pointer is on.
+        ASSERT_TRUE(v.chosen());
+        const std::size_t sample = *v.chosen();
+        if (c.storm) {
+            for (int k = 0; k < 42; ++k) v.queue_wheel(1, at, c.mods);
+            v.flush_wheel();
+        } else {
+            for (int k = 0; k < 42; ++k) v.wheel(1, at, c.mods);
+        }
+        const plot::Ranges r = v.shown();
+        ASSERT_TRUE(d.x[sample] >= r.x.lo && d.x[sample] <= r.x.hi && d.y[sample] >= r.y.lo && d.y[sample] <= r.y.hi)
+            << "sample " << sample << " left the view";
+        EXPECT_FALSE(v.away());
+        // Inside, where it was. Near the corner the labels move the plot's edge past it and
+        // back, and it stays in view where the edge left it. An axis a modifier keeps is not
+        // held to the pixel either: the other axis' labels move it.
+        const Point was_read = fixture::place(before, d.series(), sample);
+        const Point now = marker(v, sample);
+        if (c.sample == 0) continue;
+        if (!c.mods.ctrl) {
+            EXPECT_NEAR(now.x, was_read.x, 1e-3);
+        }
+        if (!c.mods.shift) {
+            EXPECT_NEAR(now.y, was_read.y, 1e-3);
+        }
+    }
+    // Off every marker: about the data under the pointer, which stays under it.
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const Point at{marker(v, 50).x, marker(v, 50).y - 40};
+    const double x_at = v.scene().x_map.pixel_to_data(at.x), y_at = v.scene().y_map.pixel_to_data(at.y);
+    for (int k = 0; k < 5; ++k) v.wheel(1, at, kNone);
+    EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x, 1e-6);
+    EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), at.y, 1e-6);
+}
+
+// While no point is in view the view says where the data went and how to get back; the
+// hint goes with the first point back in view.
+TEST(ViewAway, OnlyWhileNoPointIsInView)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    EXPECT_FALSE(v.away());
+    EXPECT_FALSE(v.away_hint());
+    v.wheel(3, plot_centre(v), kNone);
+    EXPECT_FALSE(v.away()) << "zoomed in on the curve";
+    v.key(Key::zero, kCtrl);
+    for (int k = 0; k < 11; ++k) v.key(Key::right, kShift);
+    ASSERT_TRUE(v.away()) << "panned 1.1 widths right of the data";
+    EXPECT_EQ(v.away()->toward.x, -1);
+    EXPECT_EQ(v.away()->sample, 99u);
+    ASSERT_TRUE(v.away_hint());
+    EXPECT_EQ(v.away_hint()->text, "No points in view; Ctrl+0 shows the whole graph.");
+    const plot::Rect& p = v.scene().plot;
+    EXPECT_NEAR(v.away_hint()->box.x + v.away_hint()->box.width / 2, p.x + p.width / 2, 1e-9);
+    EXPECT_NEAR(v.away_hint()->box.y + v.away_hint()->box.height / 2, p.y + p.height / 2, 1e-9);
+    for (int k = 0; k < 2; ++k) v.key(Key::left, kShift);
+    EXPECT_FALSE(v.away()) << "sample 99 is back in view";
+    for (int k = 0; k < 2; ++k) v.key(Key::right, kShift);
+    EXPECT_TRUE(v.key(Key::zero, kCtrl).changed.overlay);
+    EXPECT_FALSE(v.away_hint());
 }
 
 TEST(ViewZoom, DoubleClickAndCtrlZeroBringBackTheFullView)
@@ -842,28 +1020,123 @@ TEST(ViewGestures, APointerComingBackWhereItRestedLeavesTheKeyboardsSample)
     });
 }
 
-TEST(ViewGestures, TheDragThresholdIsTheSystems)
+// A press, one move and its release, with either button, from the plot's middle or from
+// the frame's bottom or right line (inside the plot, inclusive): nothing moves until the
+// pointer has gone the threshold along x or along y, and then the drag starts from the
+// press. Thresholds as the systems give them: GTK's one for both axes, Windows' two, and
+// values under a pixel, which count as one.
+TEST(ViewGestures, NothingMovesBeforeTheSystemsDragThreshold)
 {
     const Data d = parabola();
-    for (const double threshold : {3.0, 8.0, 16.0}) {
-        SCOPED_TRACE(threshold);
+    enum class From { middle, bottom_line, right_line };
+    struct Case {
+        const char* what;
+        Button button;
+        double across, down;  // as the back end hands them over
+        double kept_x, kept_y;  // as the view keeps them
+        From from;
+        double dx, dy;
+        bool drag;
+    };
+    const auto rows = [](const char* what, Button b, double across, double down, double kx, double ky, From from) {
+        // Threshold - 1 and threshold along x, then along y; inwards from a frame line.
+        const double sx = from == From::right_line ? -1 : 1, sy = from == From::bottom_line ? -1 : 1;
+        return std::vector<Case>{{what, b, across, down, kx, ky, from, sx * (kx - 1), 0, false},
+                                 {what, b, across, down, kx, ky, from, sx * kx, 0, true},
+                                 {what, b, across, down, kx, ky, from, 0, sy * (ky - 1), false},
+                                 {what, b, across, down, kx, ky, from, 0, sy * ky, true}};
+    };
+    std::vector<Case> cases;
+    for (const Button b : {Button::left, Button::right}) {
+        for (const auto& more : {rows("GTK's 8", b, 8, 8, 8, 8, From::middle),
+                                 rows("Windows' 4 across, 9 down", b, 4, 9, 4, 9, From::middle),
+                                 rows("from the frame's bottom line", b, 8, 8, 8, 8, From::bottom_line),
+                                 rows("from the frame's right line", b, 8, 8, 8, 8, From::right_line),
+                                 rows("0 counts as 1", b, 0, 0, 1, 1, From::middle),
+                                 rows("0.4 (1 device pixel at 250 %) counts as 1", b, 0.4, 0.4, 1, 1, From::middle),
+                                 rows("not a number: the default", b, NAN, NAN, plot::kDragThreshold,
+                                      plot::kDragThreshold, From::middle)})
+            cases.insert(cases.end(), more.begin(), more.end());
+        // Half a pixel short of the threshold is still a click.
+        cases.push_back({"8, half a pixel short", b, 8, 8, 8, 8, From::middle, 7.5, 0, false});
+        cases.push_back({"8, diagonally short on both axes", b, 8, 8, 8, 8, From::middle, 7, 7, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << (c.button == Button::left ? ", left" : ", right") << " by "
+                                        << c.dx << ", " << c.dy);
         View v(d.series(), measure);
         v.resize(kArea);
-        v.set_drag_threshold(threshold);
-        const Point at = plot_centre(v);
-        // Just short of the threshold: a click, which opens the menu.
-        v.pointer_pressed(Button::right, at, kNone);
-        v.pointer_moved({at.x + threshold - 0.5, at.y});
-        EXPECT_FALSE(v.rubber_band());
-        EXPECT_EQ(v.pointer_released(Button::right, {at.x + threshold - 0.5, at.y}).command, Command::open_menu);
-        EXPECT_TRUE(v.full_view());
-        // At it: a rectangle.
-        v.pointer_pressed(Button::right, at, kNone);
-        v.pointer_moved({at.x + threshold, at.y + threshold});
-        EXPECT_TRUE(v.rubber_band());
-        EXPECT_EQ(v.pointer_released(Button::right, {at.x + threshold, at.y + threshold}).command, Command::none);
+        v.set_drag_threshold(c.across, c.down);
+        const plot::Rect& f = v.scene().frame;
+        const Point centre = plot_centre(v);
+        const Point at = c.from == From::bottom_line ? Point{centre.x, f.bottom()}
+                         : c.from == From::right_line ? Point{f.right(), centre.y}
+                                                       : centre;
+        const double x_at = v.scene().x_map.pixel_to_data(at.x), y_at = v.scene().y_map.pixel_to_data(at.y);
+        const plot::Ranges before = v.shown();
+        const Point to{at.x + c.dx, at.y + c.dy};
+        v.pointer_pressed(c.button, at, kNone);
+        const Changes moved = v.pointer_moved(to);
+        if (!c.drag) {
+            EXPECT_FALSE(moved.view);
+            EXPECT_FALSE(v.rubber_band());
+            EXPECT_TRUE(v.shown() == before);
+            const plot::Outcome o = v.pointer_released(c.button, to);
+            EXPECT_FALSE(o.changed.view);
+            EXPECT_EQ(o.command, c.button == Button::right ? Command::open_menu : Command::none);
+            EXPECT_TRUE(v.full_view());
+            continue;
+        }
+        if (c.button == Button::left) {
+            EXPECT_TRUE(moved.view);
+            // The data under the press is under the pointer: the pan counts from the press.
+            EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), to.x, 1e-6);
+            EXPECT_NEAR(v.scene().y_map.data_to_pixel(y_at), to.y, 1e-6);
+            EXPECT_EQ(v.pointer_released(c.button, to).command, Command::none);
+        } else {
+            EXPECT_TRUE(moved.overlay);
+            ASSERT_TRUE(v.rubber_band());
+            const plot::Outcome o = v.pointer_released(c.button, to);
+            EXPECT_EQ(o.command, Command::none) << "a drag opens no menu";
+            // From the middle, a rectangle as wide as the threshold zooms x alone; as tall,
+            // y alone. From the frame it is cut to the plot, a few pixels short.
+            if (c.from != From::middle) continue;
+            EXPECT_TRUE(o.changed.view);
+            EXPECT_EQ(v.shown().x == before.x, c.dx == 0);
+            EXPECT_EQ(v.shown().y == before.y, c.dy == 0);
+        }
         EXPECT_FALSE(v.full_view());
     }
+}
+
+// Under the threshold the pointer may wander and come back: a wobble is a click. Past it,
+// coming back within the threshold does not stop the pan.
+TEST(ViewGestures, AWobbleIsAClickAndADragOnceBegunGoesOn)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    v.set_drag_threshold(8);
+    const Point at = plot_centre(v);
+    const double x_at = v.scene().x_map.pixel_to_data(at.x);
+    const std::vector<std::string> labels = [&] {
+        std::vector<std::string> l;
+        for (const auto& label : v.scene().labels) l.push_back(label.text);
+        return l;
+    }();
+    v.pointer_pressed(Button::left, at, kNone);
+    for (const Point p : {Point{at.x + 1, at.y}, Point{at.x + 4, at.y + 3}, Point{at.x - 7, at.y - 7}, at})
+        EXPECT_FALSE(v.pointer_moved(p).view);
+    EXPECT_FALSE(v.pointer_released(Button::left, {at.x + 4, at.y + 3}).changed.view);
+    EXPECT_TRUE(v.full_view());
+    std::vector<std::string> after;
+    for (const auto& label : v.scene().labels) after.push_back(label.text);
+    EXPECT_EQ(after, labels) << "the whole view's labels, -10 and 1.0 among them, all stay";
+
+    v.pointer_pressed(Button::left, at, kNone);
+    EXPECT_TRUE(v.pointer_moved({at.x + 20, at.y}).view);
+    EXPECT_TRUE(v.pointer_moved({at.x + 2, at.y}).view);
+    EXPECT_NEAR(v.scene().x_map.data_to_pixel(x_at), at.x + 2, 1e-6) << "the data under the press follows the pointer";
 }
 
 TEST(ViewGestures, HorizontalScrollingPansX)
