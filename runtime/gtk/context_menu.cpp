@@ -19,6 +19,7 @@ guint keyval_of(plot::Key key)
     case plot::Key::plus: return GDK_KEY_plus;
     case plot::Key::minus: return GDK_KEY_minus;
     case plot::Key::zero: return GDK_KEY_0;
+    case plot::Key::l: return GDK_KEY_l;
     default: return 0;
     }
 }
@@ -51,7 +52,8 @@ GtkWidget* create_context_menu(GtkWidget* widget, std::function<void(const plot:
         g_object_set_data(G_OBJECT(entry), "entry", GINT_TO_POINTER(static_cast<int>(i)));
         const auto mods = static_cast<GdkModifierType>((item.mods.ctrl ? GDK_CONTROL_MASK : 0) |
                                                        (item.mods.shift ? GDK_SHIFT_MASK : 0));
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry))), keyval_of(item.key), mods);
+        if (item.has_shortcut())
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry))), keyval_of(item.key), mods);
         // One handler object per entry, freed with the entry's signal.
         g_signal_connect_data(entry, "activate", G_CALLBACK(on_activate), new Handler{run}, free_handler,
                               static_cast<GConnectFlags>(0));

@@ -25,7 +25,9 @@
 #include "plot/table.h"
 #include "plot/text.h"
 #include "plot/view.h"
+#include "plot/view_ranges.h"
 #include "system_colours.h"
+#include "view_dialog.h"
 
 namespace backend {
 
@@ -100,6 +102,7 @@ std::optional<plot::Key> key_of(guint keyval)
     case GDK_KEY_0: case GDK_KEY_KP_0: return Key::zero;
     case GDK_KEY_c: return Key::c;
     case GDK_KEY_s: return Key::s;
+    case GDK_KEY_l: return Key::l;
     case GDK_KEY_F10: return Key::f10;
     case GDK_KEY_Menu: return Key::menu;
     case GDK_KEY_Escape: return Key::escape;
@@ -475,6 +478,25 @@ void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trig
             say(view.done_announcement(outcome.command, *saved));
         break;
     case plot::Command::open_menu: open_context_menu(menu, area, trigger, outcome.at); break;
+    case plot::Command::set_view:
+        if (const auto ranges = ask_view(GTK_WINDOW(gtk_widget_get_toplevel(area)), view.shown()))
+            apply(view.set_view(*ranges));
+        break;
+    case plot::Command::copy_view: {
+        // In place of a data copy under way, which would otherwise land on top of it.
+        stop_copy();
+        const char* why = copy_to_clipboard(area, plot::view_ranges_text(view.shown()), nullptr)
+                              ? nullptr
+                              : plot::tr_mark("the clipboard could not be had");
+        if (why != nullptr) report(std::string("cannot copy the view ranges: ") + why);
+        const std::string notice = why != nullptr ? plot::view_copy_failure(why) : std::string();
+        if (notice != copy_notice) {
+            copy_notice = notice;
+            drop_picture();
+            gtk_widget_queue_draw(area);
+        }
+        break;
+    }
     }
 }
 

@@ -8,7 +8,8 @@
 //  - pointer: motion, enter and leave read samples; wheel and touchpad scroll zoom; a left
 //    drag pans; a right drag (or Shift+left) zooms to a rectangle; double-click resets;
 //  - keyboard: what View::key() takes; other keys, Enter and Escape among them, go on;
-//  - commands: copy data and image, save as PNG/SVG/PDF, reset, the context menu;
+//  - commands: copy data and image, save as PNG/SVG/PDF, reset, the context menu, set
+//    the view by its numbers (view_dialog.h) and copy them;
 //  - accessibility: a chart named by the title, described by its data and its view, and
 //    by each new sample read, which screen readers speak as it comes.
 #pragma once

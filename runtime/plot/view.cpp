@@ -10,6 +10,7 @@
 #include "layer.h"
 #include "readout.h"
 #include "style.h"
+#include "view_ranges.h"
 
 namespace plot {
 namespace {
@@ -29,15 +30,7 @@ Range sane(Range r, Range fallback)
     r.lo = std::clamp(r.lo, -DBL_MAX, DBL_MAX);
     r.hi = std::clamp(r.hi, -DBL_MAX, DBL_MAX);
     if (r.hi < r.lo) std::swap(r.lo, r.hi);
-    const double narrowest = narrowest_width(r);
-    if (r.hi / 2 - r.lo / 2 < narrowest / 2) {
-        const double centre = r.lo / 2 + r.hi / 2;
-        r.lo = centre - narrowest / 2;
-        r.hi = centre + narrowest / 2;
-        if (r.hi > DBL_MAX) r = {DBL_MAX - narrowest, DBL_MAX};
-        if (r.lo < -DBL_MAX) r = {-DBL_MAX, -DBL_MAX + narrowest};
-    }
-    return r;
+    return at_least_narrowest(r);
 }
 
 // `r` moved by `d`, stopping at the ends of the finite doubles so that its width holds.
@@ -112,7 +105,7 @@ std::string menu_text(const MenuItem& item, char mark)
 
 std::string menu_shortcut(const MenuItem& item)
 {
-    return tr(item.shortcut);
+    return item.has_shortcut() ? tr(item.shortcut) : std::string();
 }
 
 char access_key(std::string_view label)
@@ -174,6 +167,19 @@ Changes View::reset()
 {
     if (!shown_) return {};
     shown_.reset();
+    return lay_out();
+}
+
+// Unlike show(), to which 0 and -0 are the same view, the view becomes the very doubles typed.
+Changes View::set_view(Ranges ranges)
+{
+    const Ranges now = shown();
+    ranges = {sane(ranges.x, now.x), sane(ranges.y, now.y)};
+    const auto same = [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); };
+    if (same(ranges.x.lo, now.x.lo) && same(ranges.x.hi, now.x.hi) && same(ranges.y.lo, now.y.lo) &&
+        same(ranges.y.hi, now.y.hi))
+        return {};
+    shown_ = ranges;
     return lay_out();
 }
 
@@ -475,6 +481,7 @@ Outcome View::key(Key key, Modifiers mods)
 
 Outcome View::menu_chosen(const MenuItem& item)
 {
+    if (!item.has_shortcut()) return {.changed = flush_wheel(), .handled = true, .command = item.command};
     return key(item.key, item.mods);
 }
 
@@ -521,6 +528,7 @@ Outcome View::key_now(Key key, Modifiers mods)
         }
         case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;
         case Key::s: o.command = Command::save; return o;
+        case Key::l: o.command = Command::set_view; return o;
         default: o.handled = false; return o;
         }
     }

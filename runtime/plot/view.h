@@ -38,7 +38,7 @@ enum class Button { left, right };
 // Keys in the core's own names; a back end maps its key codes (and the keypad's) to these.
 // Escape is the graph's only while a drag is in progress, which it cancels; otherwise it
 // goes on to the dialog, which it closes.
-enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape };
+enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, l };
 
 struct Modifiers {
     bool shift = false;
@@ -46,19 +46,24 @@ struct Modifiers {
 };
 
 // What a back end must do for the user, beyond repainting.
-enum class Command { none, copy_data, copy_image, save, reset_view, open_menu };
+// set_view: the Set view dialog (view_ranges.h), whose OK gives View::set_view its ranges;
+// copy_view: view_ranges_text(shown()) on the clipboard as text.
+enum class Command { none, copy_data, copy_image, save, reset_view, open_menu, set_view, copy_view };
 
 // The context menu, in order, as desktop menus are: an access key in every label, the
 // shortcut beside it, separators between groups. Choosing an entry is pressing its
-// shortcut (View::menu_chosen), so the two never differ. Labels and shortcuts are English,
-// translated as they are shown (menu_text, menu_shortcut).
+// shortcut (View::menu_chosen), so the two never differ; an entry without a shortcut asks
+// for its command alone. Labels and shortcuts are English, translated as they are shown
+// (menu_text, menu_shortcut).
 struct MenuItem {
     Command command;         // what the shortcut asks of the back end; none: the view's own
     const char* label;       // '_' before the access key; "__" is an underscore
-    const char* shortcut;    // as shown in English, "Ctrl+Shift+C"
-    Key key;                 // the shortcut
+    const char* shortcut;    // as shown in English, "Ctrl+Shift+C"; null for none
+    Key key;                 // the shortcut, when there is one
     Modifiers mods;
     bool separated;          // a separator goes above the entry
+
+    bool has_shortcut() const { return shortcut != nullptr; }
 };
 inline constexpr Modifiers kCtrlKey{.shift = false, .ctrl = true};
 inline constexpr MenuItem kMenuItems[] = {
@@ -71,13 +76,16 @@ inline constexpr MenuItem kMenuItems[] = {
     {Command::none, tr_mark("_Zoom in"), tr_mark("Ctrl++"), Key::plus, kCtrlKey, true},
     {Command::none, tr_mark("Zoom _out"), tr_mark("Ctrl+-"), Key::minus, kCtrlKey, false},
     {Command::reset_view, tr_mark("_Whole graph"), tr_mark("Ctrl+0"), Key::zero, kCtrlKey, false},
+    // Ctrl+L as in a browser or a file chooser: type where to go.
+    {Command::set_view, tr_mark("Set _view\u2026"), tr_mark("Ctrl+L"), Key::l, kCtrlKey, true},
+    {Command::copy_view, tr_mark("Copy view _ranges"), nullptr, Key::l, {}, false},
 };
 
 // An entry's label in the user's language for a toolkit that marks the access key by the
 // character before it ('_' for GTK, '&' for Windows); that character elsewhere in the
 // label is doubled.
 std::string menu_text(const MenuItem& item, char mark);
-// An entry's shortcut as the user's language writes it.
+// An entry's shortcut as the user's language writes it; empty for none.
 std::string menu_shortcut(const MenuItem& item);
 // The character of `label` (a MenuItem's, '_'-marked) that is its access key; 0 for none.
 char access_key(std::string_view label);
@@ -145,6 +153,9 @@ public:
     void set_drag_threshold(double pixels) { set_drag_threshold(pixels, pixels); }
     // Back to the full view: double-click, Ctrl+0, the menu's Reset view.
     Changes reset();
+    // The view typed into the Set view dialog, as read_view (view_ranges.h) accepted it:
+    // shown as exactly these doubles.
+    Changes set_view(Ranges ranges);
     // Text is measured differently now (font, theme or screen changed): lays out anew.
     Changes remeasure();
 

@@ -92,6 +92,16 @@ bool copy_picture(Popup& popup)
     return copied;
 }
 
+bool copy_text(HWND owner, std::string_view text)
+{
+    HGLOBAL memory = unicode_text(text);
+    HGLOBAL image = nullptr;
+    if (memory == nullptr) return false;
+    const bool put = put_on_clipboard(owner, memory, image) && memory == nullptr;
+    free_global(memory);
+    return put;
+}
+
 void DataCopy::start(Popup& popup, const plot::Series& series)
 {
     stop();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "plot/series.h"
@@ -17,6 +18,10 @@ struct Popup;
 // Puts the current picture (CF_DIB) on the clipboard at once: it stays there after the
 // program has ended. False when the clipboard did not take it.
 bool copy_picture(Popup& popup);
+
+// Puts `text` (ASCII, lines ended by LF) on the clipboard for `owner` at once, as
+// CF_UNICODETEXT with Windows' line ends. False when it could not be put there.
+bool copy_text(HWND owner, std::string_view text);
 
 // Copy data: the picture is taken when it is asked for, the text (plot::data_table, as
 // CF_UNICODETEXT) is made on a thread of its own so that the pop-up answers meanwhile, and

@@ -21,7 +21,8 @@ const plot::MenuItem* open_menu(HWND graph, plot::Point at, double scale)
     UINT_PTR id = 0;
     for (const plot::MenuItem& item : plot::kMenuItems) {
         if (item.separated && id > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        const std::wstring text = widen(plot::menu_text(item, '&')) + L"\t" + widen(plot::menu_shortcut(item));
+        std::wstring text = widen(plot::menu_text(item, '&'));
+        if (item.has_shortcut()) text += L"\t" + widen(plot::menu_shortcut(item));
         ::AppendMenuW(menu, MF_STRING, ++id, text.c_str());
     }
     POINT screen{static_cast<LONG>(std::lround(at.x * scale)), static_cast<LONG>(std::lround(at.y * scale))};

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The graph control: Win32 messages in plot::View's terms, the kept picture and its
-// overlay, and the commands the view asks for (copy, save, the menu).
+// overlay, and the commands the view asks for (copy, save, the menu, the Set view dialog).
 #include "graph_control.h"
 
 #include <windowsx.h>
@@ -16,7 +16,9 @@
 #include "plot/paint.h"
 #include "plot/view.h"
 #include "popup.h"
+#include "plot/view_ranges.h"
 #include "utf.h"
+#include "view_dialog.h"
 
 namespace backend {
 namespace {
@@ -55,6 +57,7 @@ std::optional<plot::Key> key_of(WPARAM key)
     case '0': case VK_NUMPAD0: return Key::zero;
     case 'C': return Key::c;
     case 'S': return Key::s;
+    case 'L': return Key::l;
     default: return std::nullopt;
     }
 }
@@ -111,6 +114,24 @@ void run(Popup& popup, const plot::Outcome& outcome)
     case plot::Command::open_menu: {
         if (const plot::MenuItem* chosen = open_menu(popup.graph, outcome.at, popup.scale()))
             run(popup, popup.view.menu_chosen(*chosen));
+        break;
+    }
+    case plot::Command::set_view:
+        if (const auto ranges = ask_view(popup.window, popup.view.shown())) apply(popup, popup.view.set_view(*ranges));
+        break;
+    case plot::Command::copy_view: {
+        // In place of a data copy under way, which would otherwise land on top of it.
+        popup.copy.stop();
+        const char* why = copy_text(popup.graph, plot::view_ranges_text(popup.view.shown()))
+                              ? nullptr
+                              : plot::tr_mark("the clipboard could not be opened");
+        if (why != nullptr) report(std::string("cannot copy the view ranges: ") + why);
+        const std::string notice = why != nullptr ? plot::view_copy_failure(why) : std::string();
+        if (notice != popup.copy_notice) {
+            popup.copy_notice = notice;
+            popup.painter.drop_picture();
+            ::InvalidateRect(popup.graph, nullptr, FALSE);
+        }
         break;
     }
     }

@@ -4,7 +4,9 @@ display, find its window by title, wait for the graph to show, dismiss it the wa
 would, and read how the program ended. A failed case leaves no window behind for the next."""
 import os
 import shutil
+import subprocess
 import tempfile
+import time
 import unittest
 
 import graph_image
@@ -48,6 +50,7 @@ class PopupCase(unittest.TestCase):
     frame_timeout = 10         # seconds for its first frame to show the curve
     exit_timeout = 10          # seconds for the program to end once dismissed
     ok_button = (45, 20)       # the OK button's centre, from the window's bottom right
+    dialog_timeout = 10        # seconds for a dialog over the pop-up, or a copy, to come
 
     def command(self, *args):
         """The command line that starts the program with `args`."""
@@ -93,6 +96,36 @@ class PopupCase(unittest.TestCase):
             self.x.close(window)
         else:
             self.x.key(window, way)
+
+    def set_view(self, window, texts):
+        """Ctrl+L, and `texts` typed into the Set view dialog's fields (fill_fields).
+        Returns the dialog's window."""
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=self.dialog_timeout)
+        time.sleep(0.5)
+        self.fill_fields(dialog, texts)
+        return dialog
+
+    def fill_fields(self, dialog, texts):
+        """From the field with the keyboard on, each text typed over the field's own (which
+        a field selects as it takes the keyboard), Tab to the next, and Enter after the last."""
+        self.x.run(["xdotool", "windowactivate", "--sync", str(dialog)])
+        for i, text in enumerate(texts):
+            if i > 0:
+                self.x.run(["xdotool", "key", "Tab"])
+            self.x.run(["xdotool", "type", "--delay", "20", "--", text])
+        time.sleep(0.3)
+        self.x.run(["xdotool", "key", "Return"])
+
+    def copied_view_ranges(self, window):
+        """Copy view ranges chosen from the menu with the keys alone (Menu, then the entry's
+        access key): the text it put on the clipboard, Windows' line ends read as LF."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.x.env, timeout=30)
+        self.x.key(window, "Menu")
+        time.sleep(1)
+        self.x.run(["xdotool", "key", "r"])
+        return wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False).replace("\r\n", "\n"),
+                        self.dialog_timeout, "Copy view ranges put nothing on the clipboard")
 
     def assert_ended_cleanly(self, proc):
         status, err = finish(proc, timeout=self.exit_timeout)

@@ -125,6 +125,54 @@ class InstrumentTest(SessionCase):
                     self.x.key(window, key)
                 self.assert_ended_cleanly(proc)
 
+    def test_a_typed_view_is_shown_exactly_and_copy_view_ranges_reads_it_back(self):
+        proc, window = self.launch()
+        first = self.graph_shot(window, "before-set-view")
+        # An exponent, spaces round a number, the shortest decimals of doubles, and -0.
+        self.set_view(window, ["1e-1", " 0.35000000000000003 ", "-1.2250000000000003", "-0"])
+        self.wait_gone("Set view")
+        wait_for(lambda: self.x_labels(self.graph_shot(window, "set-view")) != self.x_labels(first), 10,
+                 "the x labels did not change")
+        typed = "x\t0.1\t0.35000000000000003\ny\t-1.2250000000000003\t-0\n"
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        # The dialog opens with the view as it is, to the last digit: OK leaves it so.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=10)
+        time.sleep(0.5)
+        self.x.key(dialog, "Return")
+        self.wait_gone("Set view")
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_refused_view_is_told_in_the_dialog_which_stays_for_the_correction(self):
+        proc, window = self.launch()
+        self.graph_shot(window, "before-refused")
+        whole = self.copied_view_ranges(window).splitlines()
+        self.assertEqual([line.split("\t")[0] for line in whole], ["x", "y"], whole)
+        dialog = self.set_view(window, ["1,5"])
+        _, _, _, plain_height = self.x.geometry(dialog)
+        # The message shows under the fields, and the dialog grows to hold it.
+        wait_for(lambda: self.x.geometry(dialog)[3] >= plain_height + 15, 10, "the dialog says nothing")
+        self.x.screenshot(dialog, os.path.join(self.shots, "refused.png"))
+        self.assertEqual(self.x.windows("Set view"), [dialog], "the dialog closed on a refused number")
+        # The keyboard is back in the field at fault, its text selected: typed over, it is taken.
+        self.fill_fields(dialog, ["0.5"])
+        self.wait_gone("Set view")
+        x_hi = whole[0].split("\t")[2]
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        # Escape closes the dialog alone, and leaves the view as it was.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=10)
+        self.x.run(["xdotool", "type", "--delay", "20", "0.7"])
+        self.x.key(dialog, "Escape")
+        self.wait_gone("Set view")
+        time.sleep(0.5)
+        self.assertIsNone(proc.poll(), "Escape in the dialog ended the pop-up")
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_copy_image_puts_only_an_image_on_the_clipboard(self):
         proc, window = self.launch()
         self.graph_shot(window, "copy-image")

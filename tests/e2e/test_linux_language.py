@@ -21,14 +21,20 @@ from xsession import finish, wait_for  # noqa: E402
 
 # What each language must say. Our dialogs' buttons are our catalogue's words, written as
 # GTK writes its own; where we have no catalogue (pt_BR) every text of ours, buttons too,
-# is English, and none is GTK's Portuguese ("foreign": words no button of ours may read).
+# is English, and none is GTK's Portuguese ("foreign": words no button of the save dialog
+# may read; the Set view dialog and the question show no button but ours).
 ENGLISH = {"Cancel", "Save", "Replace"}
 LANGUAGES = {
     "de_DE.UTF-8": {
         "hint": "Zeigen Sie auf die Kurve oder verwenden Sie die Pfeiltasten; Rechtsklick öffnet das Menü.",
         "description": "XY-Diagramm mit 100 Punkten; x von 0 bis 0.99; y von -9.801 bis -0",
         "menu": ["Daten kopieren", "Bild kopieren", "Speichern unter …", "Vergrößern", "Verkleinern",
-                 "Gesamtes Diagramm"],
+                 "Gesamtes Diagramm", "Ansicht festlegen …", "Ansichtsbereiche kopieren"],
+        "set view": "Ansicht festlegen",
+        "fields": ["x von", "x bis", "y von", "y bis"],
+        "comma": "»x von« enthält ein Komma: schreiben Sie das Dezimaltrennzeichen als Punkt (1.5) und keine "
+                 "Tausendertrennzeichen.",
+        "view buttons": {"Abbrechen", "OK"},
         "save": "Diagramm speichern",
         "save buttons": {"Abbrechen", "Speichern"},
         "types": ["PNG-Bild", "SVG-Bild", "PDF-Dokument"],
@@ -41,7 +47,12 @@ LANGUAGES = {
         "hint": "Wijs de curve aan of gebruik de pijltjestoetsen; klik met rechts voor het menu.",
         "description": "XY-grafiek met 100 punten; x van 0 tot 0.99; y van -9.801 tot -0",
         "menu": ["Gegevens kopiëren", "Afbeelding kopiëren", "Opslaan als…", "Inzoomen", "Uitzoomen",
-                 "Hele grafiek"],
+                 "Hele grafiek", "Weergave instellen…", "Weergavebereiken kopiëren"],
+        "set view": "Weergave instellen",
+        "fields": ["x van", "x tot", "y van", "y tot"],
+        "comma": "‘x van’ bevat een komma: schrijf het decimaalteken als punt (1.5), en geen scheidingstekens "
+                 "tussen duizendtallen.",
+        "view buttons": {"Annuleren", "Ok"},
         "save": "Grafiek opslaan",
         "save buttons": {"Annuleren", "Opslaan"},
         "types": ["PNG-afbeelding", "SVG-afbeelding", "PDF-document"],
@@ -55,7 +66,12 @@ LANGUAGES = {
         "hint": "Pointez la courbe ou utilisez les touches fléchées\u00a0; clic droit pour le menu.",
         "description": "Graphique XY de 100 points\u00a0; x de 0 à 0.99\u00a0; y de -9.801 à -0",
         "menu": ["Copier les données", "Copier l’image", "Enregistrer sous…", "Zoom avant", "Zoom arrière",
-                 "Graphique entier"],
+                 "Graphique entier", "Définir la vue…", "Copier les plages de la vue"],
+        "set view": "Définir la vue",
+        "fields": ["x de", "x à", "y de", "y à"],
+        "comma": "«\u00a0x de\u00a0» contient une virgule\u00a0: écrivez la virgule décimale comme un point (1.5), "
+                 "sans séparateur de milliers.",
+        "view buttons": {"Annuler", "Valider"},
         "save": "Enregistrer le graphique",
         "save buttons": {"Annuler", "Enregistrer"},
         "types": ["Image PNG", "Image SVG", "Document PDF"],
@@ -68,7 +84,12 @@ LANGUAGES = {
     "pt_BR.UTF-8": {
         "hint": "Point at the curve or use the arrow keys; right-click for the menu.",
         "description": "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0",
-        "menu": ["Copy data", "Copy image", "Save as…", "Zoom in", "Zoom out", "Whole graph"],
+        "menu": ["Copy data", "Copy image", "Save as…", "Zoom in", "Zoom out", "Whole graph", "Set view…",
+                 "Copy view ranges"],
+        "set view": "Set view",
+        "fields": ["x from", "x to", "y from", "y to"],
+        "comma": "“x from” has a comma: write the decimal point as a point (1.5), and no separators between thousands.",
+        "view buttons": {"Cancel", "OK"},
         "save": "Save the graph",
         "save buttons": {"Cancel", "Save"},
         "types": ["PNG image", "SVG image", "PDF document"],
@@ -153,6 +174,23 @@ class LanguageTest(AccessibleCase):
                 self.assertEqual(lines[0], "x\ty")
                 self.assertEqual(lines[36], "0.35000000000000003\t-1.2250000000000003")
                 self.assertNotIn(",", copied)
+
+                # The Set view dialog: its title, its fields named by their labels, and a
+                # number written with a comma refused in the language's words.
+                self.keys(window, "ctrl+l")
+                dialog = self.window_titled(say["set view"], proc)
+                fields = wait_for(lambda: [n for n in self.nodes(app) if n.get_name() in say["fields"] and
+                                           n.get_role() in (Atspi.Role.TEXT, Atspi.Role.ENTRY)], 10, "no named fields")
+                self.assertEqual(sorted(n.get_name() for n in fields), sorted(say["fields"]))
+                # Its Cancel and OK, and the pop-up's OK behind it, all in the one language.
+                self.assertEqual(set(self.names(app, Atspi.Role.PUSH_BUTTON)), say["view buttons"])
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "type", "0,5"])
+                self.x.run(["xdotool", "key", "Return"])
+                wait_for(lambda: say["comma"] in [self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)], 10,
+                         f"the dialog says {[self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)]}")
+                self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "key", "Escape"])
+                wait_for(lambda: not self.x.windows(say["set view"]), 10, "the Set view dialog stayed")
 
                 # The save dialog: its title, its buttons and its type list.
                 self.keys(window, "ctrl+s")

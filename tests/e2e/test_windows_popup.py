@@ -216,6 +216,59 @@ class WindowsPopupTest(WineCase):
                 self.x.key(window, "Escape")
                 self.assert_ended_cleanly(proc)
 
+    def test_a_typed_view_is_shown_exactly_and_copy_view_ranges_reads_it_back(self):
+        proc, window = self.launch()
+        first = self.graph_shot(window, "before-set-view")
+        self.set_view(window, ["1e-1", " 0.35000000000000003 ", "-1.2250000000000003", "-0"])
+        wait_for(lambda: not self.x.windows("Set view"), 30, "the Set view dialog stayed")
+        wait_for(lambda: self.labels(self.graph_shot(window, "set-view")) != self.labels(first), 15,
+                 "the tick labels did not change")
+        typed = "x\t0.1\t0.35000000000000003\ny\t-1.2250000000000003\t-0\n"
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        # The dialog opens with the view as it is, to the last digit: OK leaves it so.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=self.dialog_timeout)
+        time.sleep(1)
+        self.x.key(dialog, "Return")
+        wait_for(lambda: not self.x.windows("Set view"), 30, "the Set view dialog stayed")
+        self.assertEqual(self.copied_view_ranges(window), typed)
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_a_refused_view_is_told_in_the_dialog_which_stays_for_the_correction(self):
+        proc, window = self.launch()
+        self.shot(window, "before-refused")
+        whole = self.copied_view_ranges(window).splitlines()
+        self.assertEqual([line.split("\t")[0] for line in whole], ["x", "y"], whole)
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=self.dialog_timeout)
+        time.sleep(1)
+        path = os.path.join(self.shots, "set-view.png")
+        plain = graph_image.dark_pixels(graph_image.load(self.x.screenshot(dialog, path)))
+        # x from 2, past where x ends: the dialog says why under the fields, and stays.
+        self.fill_fields(dialog, ["2"])
+        refused = os.path.join(self.shots, "refused.png")
+        wait_for(lambda: graph_image.dark_pixels(graph_image.load(self.x.screenshot(dialog, refused))) > plain + 300, 15,
+                 f"the dialog says nothing, {refused}")
+        self.assertEqual(self.x.windows("Set view"), [dialog], "the dialog closed on a refused view")
+        # The keyboard is back in the field at fault, its text selected: typed over, it is taken.
+        self.fill_fields(dialog, ["0.5"])
+        wait_for(lambda: not self.x.windows("Set view"), 30, "the Set view dialog stayed")
+        x_hi = whole[0].split("\t")[2]
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        # Escape closes the dialog alone, and leaves the view as it was.
+        self.x.key(window, "ctrl+l")
+        dialog = self.x.find_window("Set view", timeout=self.dialog_timeout)
+        time.sleep(1)
+        self.x.run(["xdotool", "type", "--delay", "20", "0.7"])
+        self.x.key(dialog, "Escape")
+        wait_for(lambda: not self.x.windows("Set view"), 30, "the Set view dialog stayed")
+        time.sleep(1)
+        self.assertIsNone(proc.poll(), "Escape in the dialog ended the pop-up")
+        self.assertEqual(self.copied_view_ranges(window), f"x\t0.5\t{x_hi}\n{whole[1]}\n")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def message_box(self, popup, name):
         """The message box over the pop-up, which bears the pop-up's title, once it shows
         some text; with its picture."""

@@ -26,6 +26,7 @@ class WineCase(PopupCase):
     window_timeout = 60
     frame_timeout = 15
     exit_timeout = 30
+    dialog_timeout = 30
     screen = "1280x1024x24"  # the virtual display's size and depth
 
     @classmethod

@@ -2,8 +2,9 @@
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
 // nice_ticks, tick_label, build_scene, the mappings, the traced curve, the marks and the
 // rasteriser, and arbitrary
-// theme colours to make_palette, and arbitrary events to plot::View; every property a
-// painter or reader relies on is checked, and a broken one aborts with a message.
+// theme colours to make_palette, arbitrary events to plot::View, and arbitrary texts to
+// the Set view dialog's reading; every property a painter or reader relies on is checked,
+// and a broken one aborts with a message.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "plot/scene.h"
 #include "plot/ticks.h"
 #include "plot/view.h"
+#include "plot/view_ranges.h"
 
 #include "plot/fixture.h"
 
@@ -257,6 +259,62 @@ void check_view(const plot::Series& series, plot::Size area, double char_width, 
     }
 }
 
+// What is typed into the Set view dialog: a view it takes is shown as those very doubles
+// and copied as text that reads back to them; one it refuses says why, and one it widens
+// is taken as the fields then say.
+void check_view_entry(const plot::Series& series, Input& in)
+{
+    static constexpr char kTyped[] = "0123456789.-+eE, \tnaif";
+    plot::ViewTexts texts;
+    for (std::string& text : texts) {
+        const std::uint8_t tag = in.byte();
+        if (tag < 128) {
+            text = plot::exact_text(in.number());
+        } else {
+            for (std::uint8_t n = tag % 24; n > 0 && !in.empty(); --n) text += kTyped[in.byte() % (sizeof kTyped - 1)];
+        }
+    }
+    plot::ViewEntry entry = plot::read_view(texts);
+    if (!entry.ranges && entry.texts) {
+        check(!entry.message.empty(), "a widened view said nothing");
+        entry = plot::read_view(*entry.texts);
+        check(entry.ranges.has_value(), "the widened view's own fields were refused");
+    }
+    if (!entry.ranges) {
+        check(!entry.message.empty() && entry.field < plot::kViewFields, "a refusal said nothing");
+        return;
+    }
+    const plot::Ranges r = *entry.ranges;
+    const auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    plot::View view(series, fixture::measure);
+    view.resize({640, 430});
+    view.set_view(r);
+    const plot::Ranges shown = view.shown();
+    for (const auto& [want, got] : {std::pair{r.x.lo, shown.x.lo}, std::pair{r.x.hi, shown.x.hi},
+                                    std::pair{r.y.lo, shown.y.lo}, std::pair{r.y.hi, shown.y.hi}})
+        check(bits(want) == bits(got), "the view shown is not the view typed", want, got);
+    // "x\tlo\thi\ny\tlo\thi\n": the four numbers between the tabs and line ends.
+    const std::string copied = plot::view_ranges_text(shown);
+    check(copied.rfind("x\t", 0) == 0 && copied.back() == '\n', "the copied view is not two lines");
+    plot::ViewTexts numbers;
+    std::size_t at = 2;
+    for (std::size_t i = 0; i < plot::kViewFields; ++i) {
+        const std::size_t end = copied.find(i % 2 == 0 ? '\t' : '\n', at);
+        check(end != std::string::npos, "the copied view lacks a number");
+        numbers[i] = copied.substr(at, end - at);
+        at = end + (i == 1 ? 3 : 1);  // past "\ny\t" after x's end
+    }
+    const plot::ViewEntry again = plot::read_view(numbers);
+    check(again.ranges.has_value(), "the copied view is refused");
+    check(bits(again.ranges->x.lo) == bits(r.x.lo) && bits(again.ranges->x.hi) == bits(r.x.hi) &&
+              bits(again.ranges->y.lo) == bits(r.y.lo) && bits(again.ranges->y.hi) == bits(r.y.hi),
+          "the copied view does not read back");
+}
+
 // A longer series, with stretches in which x runs one way: the index finds them, and the
 // curve reduced per column, traced in parts as worker threads trace it, draws the
 // pixels of every sample within the reduction's bound.
@@ -360,6 +418,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
     check_view({x, y}, area, char_width, line_height, in);
+    check_view_entry({x, y}, in);
     // The same bytes read once more as a long series, so that short inputs reach it too.
     Input again(data, size);
     check_long(again);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/view_ranges.h"
+
 namespace {
 
 std::vector<std::string> labels(const plot::Ticks& t)
@@ -111,6 +113,11 @@ TEST(TickLabels, ReadTheSameInEveryLocale)
         EXPECT_EQ(labels(plot::nice_ticks({0, 0.99}, 8)), (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}));
         EXPECT_EQ(labels(plot::nice_ticks({1e8, 3e8}, 4)),
                   (std::vector<std::string>{"1e8", "1.5e8", "2e8", "2.5e8", "3e8"}));
+        // And a view typed in the Set view dialog, and its copy, are read and written so too.
+        const plot::ViewEntry right = plot::read_view({"0.25", "5e-1", "-1", "1"});
+        ASSERT_TRUE(right.ranges.has_value()) << right.message;
+        EXPECT_EQ(plot::view_ranges_text(*right.ranges), "x\t0.25\t0.5\ny\t-1\t1\n");
+        EXPECT_FALSE(plot::read_view({"0,25", "0.5", "-1", "1"}).ranges.has_value());
         std::setlocale(LC_ALL, before.c_str());
     }
 }

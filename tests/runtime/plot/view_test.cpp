@@ -580,6 +580,7 @@ TEST(ViewKeys, CommandsAndKeysThatAreNotTheGraphs)
         {Key::c, kCtrl, true, Command::copy_data},
         {Key::c, {.shift = true, .ctrl = true}, true, Command::copy_image},
         {Key::s, kCtrl, true, Command::save},
+        {Key::l, kCtrl, true, Command::set_view},
         {Key::menu, kNone, true, Command::open_menu},
         {Key::f10, kShift, true, Command::open_menu},
         {Key::f10, kNone, false, Command::none},
@@ -604,6 +605,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
     const Data d = parabola();
     for (const plot::MenuItem& item : plot::kMenuItems) {
         SCOPED_TRACE(item.label);
+        if (!item.has_shortcut()) continue;
         std::string shortcut = item.shortcut;
         Modifiers mods;
         for (const auto& [prefix, flag] : {std::pair{"Ctrl+", &mods.ctrl}, std::pair{"Shift+", &mods.shift}})
@@ -612,7 +614,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
                 shortcut.erase(at, std::string(prefix).size());
             }
         const std::map<std::string, Key> keys{{"C", Key::c}, {"S", Key::s}, {"0", Key::zero}, {"+", Key::plus},
-                                              {"-", Key::minus}};
+                                              {"-", Key::minus}, {"L", Key::l}};
         ASSERT_EQ(keys.count(shortcut), 1u) << item.shortcut;
         View by_key(d.series(), measure), by_menu(d.series(), measure);
         for (View* v : {&by_key, &by_menu}) {
@@ -1197,9 +1199,15 @@ TEST(ViewMenu, EntriesHaveAccessKeysSeparatorsAndDoWhatTheirShortcutsDo)
             v->resize(kArea);
             v->wheel(2, plot_centre(*v), kNone);
         }
-        const plot::Outcome m = by_menu.menu_chosen(item), k = by_keys.key(item.key, item.mods);
+        const plot::Outcome m = by_menu.menu_chosen(item);
         // Whole graph is the view's own; its command is for a back end that runs it itself.
         EXPECT_EQ(m.command, item.command == Command::reset_view ? Command::none : item.command);
+        // An entry without a shortcut is its command alone.
+        if (!item.has_shortcut()) {
+            EXPECT_TRUE(by_menu.shown() == by_keys.shown());
+            continue;
+        }
+        const plot::Outcome k = by_keys.key(item.key, item.mods);
         EXPECT_EQ(m.command, k.command);
         EXPECT_TRUE(by_menu.shown() == by_keys.shown());
     }
