@@ -9,7 +9,8 @@
 //  - report_failure(): the same line, and a message box when it reached neither a
 //              stderr nor a console: started from Explorer or Start, nobody would read
 //              it. Never a box where a console or a script reads the line, which a box
-//              would hold up.
+//              would hold up. The box says what happened in the user's language, above
+//              the line in English, which is what to look up or pass on.
 //  - stop():   GDI+ shut down, the argument strings freed.
 #include <windows.h>
 #include <commctrl.h>
@@ -23,6 +24,7 @@
 #include "backend.h"
 #include "dpi.h"
 #include "failure.h"
+#include "plot/text.h"
 #include "utf.h"
 
 namespace backend {
@@ -151,7 +153,12 @@ void report(std::string_view message)
 void report_failure(std::string_view message)
 {
     if (write_line(message)) return;
-    ::MessageBoxW(nullptr, widen(message).c_str(), widen(kProgramName).c_str(),
+    // The first call may not have set the translator yet (the failure may be its own).
+    const plot::Translator translator = user_language();
+    const char* heading = plot::tr_mark("The graph cannot be shown.");
+    if (translator.text != nullptr) heading = translator.text(heading);
+    const std::string text = std::string(heading) + "\n\n" + std::string(message);
+    ::MessageBoxW(nullptr, widen(text).c_str(), widen(kProgramName).c_str(),
                   MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

@@ -2,7 +2,8 @@
 """The developer zip as a Windows programmer uses it: built by its target, unpacked into a
 folder of its own, the C example compiled with mingw-w64's gcc by the read-me's two link
 lines (the static library, plorvik.dll) and by pkg-config, and run under wine: two pop-ups,
-each with its curve, dismissed with Escape, exit status 0."""
+each with its curve, dismissed with Escape, exit status 0. plorvik.dll is signed and has a
+version block of its own."""
 import os
 import re
 import shlex
@@ -18,7 +19,10 @@ from xsession import wait_for
 
 BUILD = os.environ["PLORVIK_BUILD"]
 CMAKE = os.environ["PLORVIK_CMAKE"]
-NAME = f"plorvik-dev-{os.environ['PLORVIK_VERSION']}-{os.environ['PLORVIK_PACKAGE_SYSTEM']}"
+VERSION = os.environ["PLORVIK_VERSION"]
+NAME = f"plorvik-dev-{VERSION}-{os.environ['PLORVIK_PACKAGE_SYSTEM']}"
+# The build's test certificate, which signed plorvik.dll; empty when a real one did.
+CERTIFICATE = os.environ.get("PLORVIK_TEST_CERTIFICATE", "")
 TRIPLET = os.environ["PLORVIK_MINGW_TRIPLET"]
 # What a program built from the zip may import: Windows' own DLLs, never the tool chain's.
 SYSTEM_DLLS = {"advapi32.dll", "comctl32.dll", "dwmapi.dll", "gdi32.dll", "gdiplus.dll", "kernel32.dll",
@@ -135,6 +139,28 @@ class DeveloperZipTest(WineCase):
         self.compile(self.link_line(f"{TRIPLET}-gcc"), exe, dlls={"plorvik.dll"})
         shutil.copy(dll, folder)
         self.show_and_dismiss(exe)
+
+    def test_dll_is_signed_and_names_itself_and_its_version(self):
+        import pefile
+        dll = os.path.join(self.root, "bin", "plorvik.dll")
+        verify = ["osslsigncode", "verify", "-in", dll] + (["-CAfile", CERTIFICATE] if CERTIFICATE else [])
+        result = subprocess.run(verify, capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, f"plorvik.dll does not verify:\n{result.stdout}{result.stderr}")
+        pe = pefile.PE(dll)
+        (fixed,) = pe.VS_FIXEDFILEINFO
+        numbers = [int(n) for n in VERSION.split(".")] + [0]
+        self.assertEqual((fixed.FileVersionMS, fixed.FileVersionLS, fixed.ProductVersionMS, fixed.ProductVersionLS),
+                         ((numbers[0] << 16) | numbers[1], (numbers[2] << 16) | numbers[3]) * 2)
+        self.assertEqual(fixed.FileType, 2, "VFT_DLL")
+        strings = {}
+        for info in pe.FileInfo[0]:
+            for table in getattr(info, "StringTable", []):
+                strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+        self.assertEqual({k: strings.get(k) for k in ("FileDescription", "FileVersion", "ProductVersion",
+                                                       "OriginalFilename", "CompanyName")},
+                         {"FileDescription": "plorvik run-time library", "FileVersion": VERSION,
+                          "ProductVersion": VERSION, "OriginalFilename": "plorvik.dll",
+                          "CompanyName": "plorvik developers"})
 
     def test_example_built_through_pkg_config_links_the_same(self):
         env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.root, "lib", "pkgconfig"), PKG_CONFIG_LIBDIR="")

@@ -1,10 +1,15 @@
 # SPDX-License-Identifier: MIT
-"""plorvik's .msi under wine, as a Windows user meets it: installed quietly with msiexec,
-found in Program Files, the Start menu and Apps & features, started from where it was
-installed to show the graph and end with status 0, then uninstalled quietly, leaving nothing
-behind. A rebuilt installer of the same version replaces the installed build, leaving one
-entry. The 64- and 32-bit products installed side by side are two entries a user can tell
-apart, and removing either leaves the other's Start-menu shortcut starting the program.
+"""plorvik's .msi and setup program under wine, as a Windows user meets them: installed
+quietly (msiexec, setup /S), found in Program Files, the Start menu and Apps & features,
+started from where it was installed to show the graph and end with status 0, then
+uninstalled quietly, leaving nothing behind. A rebuilt installer of the same version
+replaces the installed build, leaving one entry. The 64- and 32-bit products installed side
+by side are two entries a user can tell apart, and removing either leaves the other's
+Start-menu shortcut starting the program. The setup program greets the user in their
+language, installs for everyone or for the user alone (HKCU and the user's own folder,
+no administrator's), and its uninstaller is signed. The next patch release, configured with
+-DPLORVIK_VERSION by resources_windows_upgrade_packages, goes into the folder the user chose
+for this one, and this one then refuses to replace it.
 Each class has one fresh wine prefix, of the build's architecture.
 
 The rebuilt installer, and the other architecture's (its .wxs, with this build's program in
@@ -15,6 +20,7 @@ install (Windows puts it in the common one), so shortcuts are looked for in both
 """
 import glob
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -22,6 +28,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
+import graph_image  # noqa: E402
 from wine_case import WINE, WINEARCH, WineCase  # noqa: E402
 
 MSI = os.environ.get("PLORVIK_MSI", "build/windows/plorvik-1.0.0-win64.msi")
@@ -29,6 +36,11 @@ VERSION = os.environ.get("PLORVIK_VERSION", "1.0.0")
 BUILD = os.environ.get("PLORVIK_BUILD", "build/windows")
 CPACK = os.environ.get("PLORVIK_CPACK", "cpack")
 PLATFORM = os.environ.get("PLORVIK_MSI_PLATFORM", "x64")
+SETUP = os.environ.get("PLORVIK_SETUP", "build/windows/plorvik-1.0.0-win64-setup.exe")
+# The next patch release's installers, and the certificate the build signs with.
+NEXT_VERSION = os.environ.get("PLORVIK_NEXT_VERSION", "1.0.1")
+UPGRADE_BUILD = os.environ.get("PLORVIK_UPGRADE_BUILD", "build/windows/upgrade-1.0.1")
+CERTIFICATE = os.environ.get("PLORVIK_TEST_CERTIFICATE", "")
 # Apps & features' entries, in HKLM: a 32-bit product's in 64-bit Windows under Wow6432Node.
 UNINSTALL_KEYS = (r"Software\Microsoft\Windows\CurrentVersion\Uninstall",
                   r"Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall")
@@ -78,7 +90,8 @@ def repack(folder, **variables):
     os.makedirs(folder)
     config = os.path.join(folder, "CPackConfig.cmake")
     with open(config, "w") as f:
-        f.write(f'include("{os.path.abspath(BUILD)}/CPackConfig.cmake")\nset(CPACK_GENERATOR External)\n')
+        f.write(f'include("{os.path.abspath(BUILD)}/CPackConfig.cmake")\nset(CPACK_GENERATOR External)\n'
+                'set(CPACK_PLORVIK_INSTALLERS msi)\n')
         f.writelines(f'set({name} "{value}")\n' for name, value in variables.items())
     subprocess.run([CPACK, "--config", config, "-B", folder], cwd=BUILD, check=True, capture_output=True, timeout=120)
     made = glob.glob(os.path.join(folder, "*.msi"))
@@ -126,19 +139,22 @@ class InstallerCase(WineCase):
                         found[name] = os.path.join(folder, name)
         return found
 
-    def uninstall_entries(self):
+    def uninstall_entries(self, hive="system.reg"):
         """{subkey: {value: data}} of the Apps & features entries that name plorvik, read from
-        the prefix's saved HKLM (system.reg; wineserver -w has written it): wine's reg.exe
-        prints nothing to a pipe."""
+        the prefix's saved HKLM (system.reg; wineserver -w has written it) or HKCU (user.reg):
+        wine's reg.exe prints nothing to a pipe. A DWORD's data is its number."""
         entries, key = {}, None
-        with open(os.path.join(self.prefix, "system.reg"), encoding="utf-8", errors="replace") as f:
+        with open(os.path.join(self.prefix, hive), encoding="utf-8", errors="replace") as f:
             for line in f:
                 if line.startswith("["):
                     name = line[1:line.index("]")].replace("\\\\", "\\")
                     key = name if any(name.lower().startswith(k.lower() + "\\") for k in UNINSTALL_KEYS) else None
                 elif key and line.startswith('"') and '"="' in line:
                     value, _, data = line.strip().partition("=")
-                    entries.setdefault(key, {})[value.strip('"')] = data.strip('"').replace("\\\\", "\\")
+                    entries.setdefault(key, {})[value.strip('"')] = re.sub(r"\\(.)", r"\1", data[1:-1])
+                elif key and line.startswith('"') and '"=dword:' in line:
+                    value, _, data = line.strip().partition("=dword:")
+                    entries.setdefault(key, {})[value.strip('"')] = int(data, 16)
         return {k: v for k, v in entries.items() if v.get("DisplayName", "").startswith("plorvik")}
 
     def entry_names(self):
@@ -149,6 +165,31 @@ class InstallerCase(WineCase):
         self.shot(window, name)
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
+
+    def host_path(self, windows_path):
+        """The prefix's file for a path on wine's C: drive."""
+        drive, _, rest = windows_path.partition(":\\")
+        self.assertEqual(drive.upper(), "C", windows_path)
+        return os.path.join(self.prefix, "drive_c", *rest.split("\\"))
+
+    def run_setup(self, exe, *args):
+        """A setup program or uninstaller run to its end, and whatever it started (an NSIS
+        uninstaller runs from a copy of itself): its exit status."""
+        result = subprocess.run([WINE, exe, *args], env=dict(self.x.env, **self.wine_env), capture_output=True,
+                                timeout=180)
+        self.wine(["wineserver", "-w"])
+        return result.returncode
+
+    def uninstall_quietly(self, entry):
+        """The entry's QuietUninstallString, run as Apps & features would."""
+        program, arguments = re.fullmatch(r'"([^"]+)"\s*(.*)', entry["QuietUninstallString"]).groups()
+        self.assertEqual(self.run_setup(program, *arguments.split()), 0, entry["QuietUninstallString"])
+
+    def assert_program_version(self, path, version):
+        import pefile
+        info = pefile.PE(path, fast_load=False).VS_FIXEDFILEINFO[0]
+        numbers = [info.FileVersionMS >> 16, info.FileVersionMS & 0xFFFF, info.FileVersionLS >> 16]
+        self.assertEqual(".".join(map(str, numbers)), version, path)
 
 
 class WindowsInstallerTest(InstallerCase):
@@ -174,6 +215,10 @@ class WindowsInstallerTest(InstallerCase):
         self.assertEqual(entry.get("Publisher"), PUBLISHER)
         self.assertEqual(entry.get("InstallLocation", "").rstrip("\\"), location)
         self.assertIn("MIT License", entry.get("Comments", ""))
+        self.assertRegex(entry.get("HelpLink", ""), r"^https://")
+        # In KiB, as Apps & features reads it: the three files' sizes.
+        size = sum(os.path.getsize(os.path.join(self.program_folder(), f)) for f in os.listdir(self.program_folder()))
+        self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, f"{size} bytes installed")
 
         self.run_and_dismiss("installed")
 
@@ -235,6 +280,125 @@ class BothArchitecturesTest(InstallerCase):
                 self.launch_shortcut(first)
 
                 self.msiexec("/x", msis[first])
+                self.assertEqual(self.uninstall_entries(), {})
+
+
+def per_user_programs(prefix):
+    """The prefix's user's %LOCALAPPDATA%\\Programs, as a Windows path and in the prefix."""
+    (home,) = [h for h in glob.glob(os.path.join(prefix, "drive_c", "users", "*")) if not os.path.islink(h)
+               and os.path.basename(h) != "Public"]
+    user = os.path.basename(home)
+    return f"C:\\users\\{user}\\AppData\\Local\\Programs", os.path.join(home, "AppData", "Local", "Programs")
+
+
+class SetupProgramTest(InstallerCase):
+    # For everyone (an administrator's, as wine's user is one) and for the user alone, who
+    # needs none: by mode, the folder's name in Program Files or in the user's Programs,
+    # and the hive of the Apps & features entry.
+    PER_USER_NAME = "plorvik" if PLATFORM == "x64" else "plorvik (32-bit)"
+
+    def test_welcome_page_in_the_users_language(self):
+        self.assertTrue(os.path.exists(SETUP), f"no {SETUP}: run cpack in the build folder")
+        name = PRODUCTS[PLATFORM][0]
+        for locale, title in (("en_US.UTF-8", f"{name} Setup"), ("nl_NL.UTF-8", f"{name}-installatie"),
+                              ("de_DE.UTF-8", f"Installation von {name}")):
+            with self.subTest(locale=locale):
+                proc = self.x.start([WINE, SETUP], env=dict(self.wine_env, LANG=locale, LC_ALL=locale, LANGUAGE=""))
+                self.procs.append(proc)
+                # xdotool reads the title as a regular expression: the brackets literal.
+                window = self.x.find_window(re.sub(r"([()])", r"\\\1", title), timeout=self.window_timeout, proc=proc)
+                path = os.path.join(self.shots, f"welcome-{locale}.png")
+                # The welcome page: MUI's picture down its left side, the text on white.
+                image = graph_image.load(self.x.screenshot(window, path))
+                width, height = image.size
+                left = image.crop((4, height // 4, min(150, width // 4), height // 2)).getcolors(1 << 16)
+                self.assertGreater(len(left or []), 8, f"no welcome picture in {path}")
+                # Ended from outside: the page is what is tested, not leaving it. wineserver
+                # -k ends what the setup started too (it says 1 once nothing is left).
+                proc.kill()
+                proc.communicate()
+                subprocess.run(["wineserver", "-k"], env=dict(self.x.env, **self.wine_env), capture_output=True)
+                self.wine(["wineserver", "-w"])
+
+    def test_installs_for_everyone_or_the_user_alone_and_uninstalls_all_of_it(self):
+        name, all_users_folder, _ = PRODUCTS[PLATFORM]
+        user_programs, user_programs_host = per_user_programs(self.prefix)
+        for mode, folder, hive, other_hive in (
+                ("AllUsers", all_users_folder, "system.reg", "user.reg"),
+                ("CurrentUser", f"{user_programs}\\{self.PER_USER_NAME}", "user.reg", "system.reg")):
+            with self.subTest(mode=mode):
+                self.assertEqual(self.run_setup(SETUP, "/S", f"/{mode}"), 0)
+                files = self.host_path(folder)
+                self.assertEqual(sorted(os.listdir(files)), ["LICENSE.txt", "README.txt", "plorvik.exe", "uninstall.exe"])
+                shortcuts = self.shortcuts()
+                self.assertEqual(list(shortcuts), [name + ".lnk"])
+                common = os.path.join(self.prefix, "drive_c", "ProgramData") + os.sep
+                self.assertEqual(shortcuts[name + ".lnk"].startswith(common), mode == "AllUsers", shortcuts)
+                self.assertEqual(link_target(shortcuts[name + ".lnk"])[0].lower(), f"{folder}\\plorvik.exe".lower())
+
+                self.assertEqual(self.uninstall_entries(other_hive), {})
+                entries = self.uninstall_entries(hive)
+                self.assertEqual(len(entries), 1, f"Apps & features entries: {entries}")
+                # The program's own registry view: a 64-bit one's entry is not under Wow6432Node.
+                self.assertTrue(next(iter(entries)).lower().startswith(UNINSTALL_KEYS[0].lower()), entries)
+                entry = next(iter(entries.values()))
+                for value, expected in (("DisplayName", name), ("DisplayVersion", VERSION), ("Publisher", PUBLISHER),
+                                        ("InstallLocation", folder), ("DisplayIcon", f"{folder}\\uninstall.exe,0")):
+                    self.assertEqual(str(entry.get(value, "")).lower(), expected.lower(), value)
+                self.assertRegex(entry.get("HelpLink", ""), r"^https://")
+                self.assertIn("MIT License", entry.get("Comments", ""))
+                # In KiB, as Apps & features reads it: the four files' sizes.
+                size = sum(os.path.getsize(os.path.join(files, f)) for f in os.listdir(files))
+                self.assertLessEqual(abs(entry.get("EstimatedSize", 0) - size / 1024), 4, f"{size} bytes installed")
+
+                uninstaller = os.path.join(files, "uninstall.exe")
+                verify = ["osslsigncode", "verify", "-in", uninstaller] + (["-CAfile", CERTIFICATE] if CERTIFICATE else [])
+                result = subprocess.run(verify, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, f"the uninstaller does not verify: {result.stdout}{result.stderr}")
+
+                if mode == "CurrentUser":
+                    self.installed_exe = f"{folder}\\plorvik.exe"
+                    self.run_and_dismiss("per-user")
+                self.uninstall_quietly(entry)
+                self.assertFalse(os.path.exists(files), f"{folder} is still there: {os.listdir(files) if os.path.exists(files) else ''}")
+                self.assertEqual(self.shortcuts(), {})
+                self.assertEqual(self.uninstall_entries(hive), {})
+        self.assertEqual(os.listdir(user_programs_host) if os.path.exists(user_programs_host) else [], [])
+
+
+class UpgradeTest(InstallerCase):
+    """The next patch release, from the build folder resources_windows_upgrade_packages made."""
+
+    def test_goes_into_the_chosen_folder_and_is_not_replaced_by_this_one(self):
+        chosen = r"C:\Tools\plorvik"
+        system = "win64" if PLATFORM == "x64" else "win32"
+        nxt = os.path.join(UPGRADE_BUILD, f"plorvik-{NEXT_VERSION}-{system}")
+        for kind in ("msi", "setup"):
+            with self.subTest(installer=kind):
+                if kind == "msi":
+                    def install(package, *where):
+                        self.wine([WINE, "msiexec", "/i", package, *where, "/qn"])
+                        self.wine(["wineserver", "-w"])
+                    install(MSI, f"INSTALLDIR={chosen}")
+                    install(nxt + ".msi")
+                    with self.assertRaises(RuntimeError, msg="this version replaced the next"):
+                        install(MSI)
+                else:
+                    self.assertEqual(self.run_setup(SETUP, "/S", f"/D={chosen}"), 0)
+                    self.assertEqual(self.run_setup(nxt + "-setup.exe", "/S"), 0)
+                    self.assertEqual(self.run_setup(SETUP, "/S"), 2, "this version replaced the next")
+                self.wine(["wineserver", "-w"])
+                self.assert_program_version(self.host_path(chosen + r"\plorvik.exe"), NEXT_VERSION)
+                self.assertFalse(os.path.exists(self.program_folder()), f"a copy in {PRODUCTS[PLATFORM][1]}")
+                entries = list(self.uninstall_entries().values())
+                self.assertEqual([(e["DisplayVersion"], e["InstallLocation"].rstrip("\\")) for e in entries],
+                                 [(NEXT_VERSION, chosen)])
+                if kind == "msi":
+                    self.wine([WINE, "msiexec", "/x", nxt + ".msi", "/qn"])
+                    self.wine(["wineserver", "-w"])
+                else:
+                    self.uninstall_quietly(entries[0])
+                self.assertFalse(os.path.exists(self.host_path(chosen)))
                 self.assertEqual(self.uninstall_entries(), {})
 
 

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """plorvik.exe under wine when its window is killed from outside, and 50 launches in a row
 in one wine prefix; a failed pop-up told in a message box when no console would show its
-line. One fresh prefix serves the whole file, since wineboot takes a while."""
+line, which says what happened in the user's language above the line (English, as on
+stderr). One fresh prefix serves the whole file, since wineboot takes a while."""
 import os
 import shutil
 import statistics
@@ -118,6 +119,34 @@ class WineFaultTest(unittest.TestCase):
         status, _ = finish(proc, timeout=HANG_GUARD)
         self.assertEqual(status, REFUSED_STATUS)
         self.assertEqual(self.x.windows("plorvik"), [], "a second box")
+
+    def test_the_box_says_it_in_the_users_language_and_the_line_stays_english(self):
+        headings = {}
+        for locale in ("en_US.UTF-8", "nl_NL.UTF-8", "de_DE.UTF-8"):
+            with self.subTest(locale=locale):
+                env = dict(self.env, LANG=locale, LC_ALL=locale, LANGUAGE="")
+                run = subprocess.run([WINE, EXTREME_POPUP, "--no-points"], env=env, capture_output=True, text=True,
+                                     timeout=HANG_GUARD)
+                self.assertEqual(run.stderr.splitlines(), [REFUSED], "the line is for logs and searches: English")
+                proc = subprocess.Popen([WINE, "start", "/wait", "/unix", EXTREME_POPUP, "--no-points"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True)
+                self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.communicate()))
+                box = self.x.find_window("plorvik", proc=proc, timeout=60)
+                shot = os.path.join(self.shots, f"message-box-{locale}.png")
+                wait_for(lambda: graph_image.dark_pixels(graph_image.load(self.x.screenshot(box, shot))) > 100, 15,
+                         f"no text in the message box ({shot})")
+                # The first line of text right of the icon: the heading, in the box's language.
+                image = graph_image.load(shot).convert("L")
+                width, height = image.size
+                rows = [y for y in range(height // 2) if min(image.crop((60, y, width - 8, y + 1)).getdata()) < 80]
+                self.assertTrue(rows, f"no text right of the icon ({shot})")
+                end = next((a for a, b in zip(rows, rows[1:]) if b > a + 1), rows[-1])
+                headings[locale] = image.crop((60, rows[0], width - 8, end + 1)).tobytes()
+                self.x.key(box, "Return")
+                status, _ = finish(proc, timeout=HANG_GUARD)
+                self.assertEqual(status, REFUSED_STATUS)
+        self.assertEqual(len(set(headings.values())), 3, "two languages' boxes begin with the same heading")
 
     def test_launch_and_dismiss_many_times(self):
         cycles = []

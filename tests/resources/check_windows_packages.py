@@ -3,7 +3,9 @@
 """Runs cpack in a built Windows tree, as a user would, and checks what it gives: the zip
 (plorvik.exe stripped and signed, LICENSE.txt and README.txt, with Windows' line ends) and
 the MSI installer (signed; summary, product properties, upgrade rule, folders, shortcut,
-its 16-256 px icon, and the same plorvik.exe with its version). Every Authenticode signature
+its 16-256 px icon, the same plorvik.exe with its version, the folder kept for an upgrade),
+the setup program (signed, its version block) and SHA256SUMS (each package's, no other
+line). Every Authenticode signature
 is verified with osslsigncode against the build's test certificate (--ca; without it, the
 system's certificate authorities), and a copy with one byte changed must fail.
 Prints every difference it finds, then exits 1 if there was any. The packages stay in the
@@ -14,6 +16,7 @@ build folder, for the installer test under wine.
         [--osslsigncode osslsigncode] [--ca build/windows/signing/test-certificate.pem]
 """
 import argparse
+import hashlib
 import os
 import shutil
 import struct
@@ -216,6 +219,31 @@ def check_msi(msi, platform, version, exe, signing, failures):
                         ("Manufacturer", PUBLISHER), ("ARPCONTACT", PUBLISHER), ("ARPPRODUCTICON", "plorvik.ico")):
         if properties.get(name) != value:
             failures.append(f"msi: property {name} is {properties.get(name)!r}, should be {value!r}")
+    for name in ("ARPHELPLINK", "ARPURLINFOABOUT"):
+        if not properties.get(name, "").startswith("https://"):
+            failures.append(f"msi: property {name} is {properties.get(name)!r}, should be the project's page")
+    # The folder the program went to, written to the registry and read back by the next install.
+    key = f"Software\\plorvik developers\\{DISPLAY_NAME[platform]}"
+    written = sorted((r["Root"], r["Key"], r["Name"], r["Value"], r["Component_"]) for r in table(msi, "Registry"))
+    # And the size Apps & features shows, in KiB, written once RegisterProduct has made the entry.
+    arp = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\[ProductCode]"
+    sizes = [int(w[3][1:]) for w in written if w[:3] == ("2", arp, "EstimatedSize") and w[3][1:].isdigit()]
+    expected_rows = [("2", arp, "EstimatedSize", f"#{sizes[0] if sizes else '?'}", "Program"),
+                     ("2", key, "InstallLocation", "[INSTALLDIR]", "Program")]
+    if written != sorted(expected_rows) or not 300 <= sizes[0] <= 2000:
+        failures.append(f"msi: registry values {written}, should keep [INSTALLDIR] in HKLM\\{key} and "
+                        f"the size in KiB in the Apps & features entry")
+    sequence = {r["Action"]: int(r["Sequence"]) for r in table(msi, "InstallExecuteSequence")}
+    if not sequence.get("RegisterProduct", 0) < sequence.get("WriteRegistryValues", 0) < sequence.get("InstallFinalize", 0):
+        failures.append(f"msi: WriteRegistryValues at {sequence.get('WriteRegistryValues')}, should come after "
+                        f"RegisterProduct ({sequence.get('RegisterProduct')})")
+    searched = [(r["Property"], r["Signature_"]) for r in table(msi, "AppSearch")]
+    locators = {r["Signature_"]: (r["Root"], r["Key"], r["Name"], r["Type"]) for r in table(msi, "RegLocator")}
+    # Type 2 raw, plus 16 for the 64-bit registry.
+    locator_type = "18" if platform == "x64" else "2"
+    if len(searched) != 1 or searched[0][0] != "INSTALLDIR" or \
+            locators.get(searched[0][1]) != ("2", key, "InstallLocation", locator_type):
+        failures.append(f"msi: searches {searched} {locators}, should read INSTALLDIR back from HKLM\\{key}")
     if "MIT License" not in properties.get("ARPCOMMENTS", ""):
         failures.append("msi: Apps & features comments do not name the licence")
 
@@ -263,6 +291,49 @@ def check_msi(msi, platform, version, exe, signing, failures):
             verify_signature(*signing, installed, "msi's plorvik.exe", failures)
 
 
+def check_setup(setup, version, signing, failures):
+    """The setup program: a 32-bit NSIS program (on 64-bit Windows too), signed, whose
+    version block names this version."""
+    with open(setup, "rb") as f:
+        data = f.read()
+    pe = pefile.PE(data=data)
+    if pe.FILE_HEADER.Machine != 0x14C:
+        failures.append(f"setup: machine {pe.FILE_HEADER.Machine:#x}, should be 0x14c (NSIS' stub)")
+    strings = {}
+    for info in getattr(pe, "FileInfo", [[]])[0]:
+        for table_ in getattr(info, "StringTable", []):
+            strings.update({k.decode(): v.decode() for k, v in table_.entries.items()})
+    for key, value in (("ProductVersion", version), ("FileVersion", version), ("CompanyName", PUBLISHER)):
+        if strings.get(key) != value:
+            failures.append(f"setup: version string {key} is {strings.get(key)!r}, should be {value!r}")
+    verify_signature(*signing, setup, "setup", failures)
+    check_tampering_fails(*signing, setup, exe_code_offset(data), "setup", failures)
+
+
+def check_sums(build, packages, failures):
+    """SHA256SUMS: one line for each package, its hash the file's, in sha256sum's format."""
+    path = os.path.join(build, "SHA256SUMS")
+    if not os.path.exists(path):
+        failures.append("no SHA256SUMS beside the packages")
+        return
+    with open(path) as f:
+        lines = f.read().splitlines()
+    listed = {}
+    for line in lines:
+        digest, _, name = line.partition("  ")
+        listed[name] = digest
+    for package in packages:
+        name = os.path.basename(package)
+        with open(package, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        if listed.get(name) != digest:
+            failures.append(f"SHA256SUMS gives {name} {listed.get(name)!r}, its SHA-256 is {digest}")
+    # The developer zip may be there too, from its own target; nothing else.
+    others = [n for n in listed if n not in {os.path.basename(p) for p in packages} and not n.startswith("plorvik-dev-")]
+    if others:
+        failures.append(f"SHA256SUMS lists {others}, which are no packages of this build")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
@@ -279,7 +350,7 @@ def main():
     signing = (args.osslsigncode, args.ca)
 
     name = f"plorvik-{args.version}-{args.system}"
-    for suffix in (".zip", ".msi"):
+    for suffix in (".zip", ".msi", "-setup.exe"):
         if os.path.exists(os.path.join(args.build, name + suffix)):
             os.remove(os.path.join(args.build, name + suffix))
     run([args.cpack], cwd=args.build)
@@ -297,8 +368,14 @@ def main():
         check_msi(msi_path, args.msi_platform, args.version, exe, signing, failures)
     else:
         failures.append(f"cpack made no {msi_path}")
+    setup_path = os.path.join(args.build, name + "-setup.exe")
+    if os.path.exists(setup_path):
+        check_setup(setup_path, args.version, signing, failures)
+    else:
+        failures.append(f"cpack made no {setup_path}")
+    check_sums(args.build, [p for p in (zip_path, msi_path, setup_path) if os.path.exists(p)], failures)
 
-    return verdict(failures, name, f"{name}.zip and {name}.msi as expected")
+    return verdict(failures, name, f"{name}.zip, {name}.msi, {name}-setup.exe and SHA256SUMS as expected")
 
 
 if __name__ == "__main__":
