@@ -4,16 +4,18 @@
 #include "picture.h"
 
 #include <cairo-pdf.h>
-#include <gio/gfiledescriptorbased.h>
 #include <cairo-svg.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -95,7 +97,7 @@ bool paint_into(const Picture& picture, plot::FileType type, Sink& sink, std::st
 }
 
 // SIGINT, SIGTERM and SIGHUP are held off while a file is written and come after it: a
-// signal would end the process with GIO's temporary file left beside the old one. A signal
+// signal would end the process with our temporary file left beside the old one. A signal
 // ignored stays ignored; one that came is raised again once the old handling is back.
 volatile std::sig_atomic_t g_held_signal = 0;
 
@@ -126,20 +128,31 @@ private:
     struct sigaction old_[std::size(kSignals)];
 };
 
+std::string display_name(const std::string& path)
+{
+    gchar* name = g_filename_display_basename(path.c_str());
+    std::string text = name;
+    g_free(name);
+    return text;
+}
+
 // Where the picture goes: `path`, or the file its symbolic links lead to (made there if it
-// does not exist yet), so that a link stays a link. GIO would write through a link in
-// place rather than beside and rename.
-std::string followed(std::string path, std::string& why)
+// does not exist yet), so that a link stays a link. `loop` says the links go round and
+// lead nowhere.
+struct Followed {
+    std::string path;
+    bool loop = false;
+};
+
+Followed followed(std::string path)
 {
     for (int links = 0;; ++links) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        if (links == 40) {
-            why = std::strerror(ELOOP);
-            return {};
-        }
+        if (::lstat(path.c_str(), &st) != 0) return {path, errno == ELOOP};
+        if (!S_ISLNK(st.st_mode)) return {path};
+        if (links == 40) return {path, true};
         gchar* target = g_file_read_link(path.c_str(), nullptr);
-        if (target == nullptr) return path;
+        if (target == nullptr) return {path};
         if (g_path_is_absolute(target)) {
             path = target;
         } else {
@@ -153,64 +166,326 @@ std::string followed(std::string path, std::string& why)
     }
 }
 
+// Why `st`, what a name leads to, is nothing a picture is written to; empty for a file.
+std::string no_file(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISFIFO(st.st_mode)) return plot::tr("it is a named pipe (FIFO), not a file");
+    if (S_ISSOCK(st.st_mode)) return plot::tr("it is a socket, not a file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return plot::tr("it is a device, not a file");
+    if (S_ISDIR(st.st_mode)) return plot::tr("it is a folder, not a file");
+    return plot::tr("it is not a file");
+}
+
+std::string folder_of(const std::string& path)
+{
+    gchar* folder = g_path_get_dirname(path.c_str());
+    std::string text = folder;
+    g_free(folder);
+    return text;
+}
+
 // The folder's entry for a renamed file reaches the disk only with the folder.
 void sync_folder(const std::string& path)
 {
-    gchar* folder = g_path_get_dirname(path.c_str());
-    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    g_free(folder);
+    const int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-// Writes `bytes` to `path` through GIO's g_file_replace: beside the file and renamed over
-// it, with the replaced file's permissions and, where it may, its owner and group; in place
-// where a rename would split a hard link or could not keep the owner. A new file gets the
-// permissions a new file gets.
+// All of `length` bytes at `offset`; an errno, or 0. Safe in a forked child.
+int write_at(int fd, const char* data, std::size_t length, off_t offset)
+{
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, data, length, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return 0;
+}
+
+bool read_all(int fd, std::string& bytes)
+{
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
+    }
+}
+
+// Whether the file open as `fd` holds exactly `bytes`.
+bool holds(int fd, const std::string& bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(bytes.size())) return false;
+    std::string now;
+    return read_all(fd, now) && now == bytes;
+}
+
+// The names of a file's extended attributes (ACLs among them, as system.posix_acl_*), each
+// ended by a NUL; empty where the file system has none.
+std::optional<std::string> attribute_names(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? std::optional<std::string>(std::string()) : std::nullopt;
+        std::string names(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return std::nullopt;
+        names.resize(static_cast<std::size_t>(got));
+        return names;
+    }
+}
+
+std::vector<std::string> split_names(const std::string& names)
+{
+    std::vector<std::string> list;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::size_t end = names.find('\0', at);
+        list.emplace_back(names, at, end - at);
+        at = end + 1;
+    }
+    return list;
+}
+
+// `to` gets `from`'s extended attributes, and its ACL with them, and only those.
+bool copy_attributes(int from, int to)
+{
+    const auto from_names = attribute_names(from);
+    const auto to_names = attribute_names(to);
+    if (!from_names || !to_names) return false;
+    const std::vector<std::string> kept = split_names(*from_names);
+    for (const std::string& name : split_names(*to_names))
+        if (std::find(kept.begin(), kept.end(), name) == kept.end() && ::fremovexattr(to, name.c_str()) != 0) return false;
+    for (const std::string& name : kept) {
+        std::string value;
+        for (;;) {
+            const ssize_t size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+            if (size < 0) return false;
+            value.assign(static_cast<std::size_t>(size), '\0');
+            const ssize_t got = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+            if (got < 0 && errno == ERANGE) continue;
+            if (got < 0) return false;
+            value.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+// A file of our own beside `path`, not yet named as it; -1 and errno on failure.
+int make_temporary(const std::string& path, std::string& temporary, int mode)
+{
+    temporary = folder_of(path) + "/.plorvik-XXXXXX";
+    return g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, mode);
+}
+
+enum class Beside { written, failed, in_place };
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`, the file
+// open as `old` and described by `st`, keeping its owner, group, permissions, extended
+// attributes and ACL. Where any of these cannot be kept, or the folder may not be written,
+// the file is left as it is for writing in place.
+Beside write_beside(const std::string& path, int old, const struct stat& st, const std::string& bytes, std::string& why)
+{
+    std::string temporary;
+    const int fd = make_temporary(path, temporary, 0600);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) return Beside::in_place;
+        why = error_text(errno);
+        return Beside::failed;
+    }
+    Beside outcome = Beside::failed;
+    int error = write_at(fd, bytes.data(), bytes.size(), 0);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error != 0) {
+        why = error_text(error);
+    } else {
+        struct stat made;
+        const bool kept = ::fstat(fd, &made) == 0 &&
+                          ((made.st_uid == st.st_uid && made.st_gid == st.st_gid) || ::fchown(fd, st.st_uid, st.st_gid) == 0) &&
+                          copy_attributes(old, fd) && ::fchmod(fd, st.st_mode & 07777) == 0 && ::fsync(fd) == 0;
+        if (!kept) {
+            outcome = Beside::in_place;
+        } else if (::rename(temporary.c_str(), path.c_str()) == 0) {
+            outcome = Beside::written;
+        } else if (errno == EACCES || errno == EPERM) {
+            // Another user's file in a folder with the sticky bit.
+            outcome = Beside::in_place;
+        } else {
+            why = error_text(errno);
+        }
+    }
+    ::close(fd);
+    if (outcome != Beside::written) ::unlink(temporary.c_str());
+    return outcome;
+}
+
+// What overwrite() tells beyond an errno: the old bytes could not be put back either, with
+// or without a copy of them beside the file.
+constexpr int kNotPutBack = 254;
+constexpr int kNotPutBackButKept = 255;
+
+// Keeps a copy of `old`, the file's bytes, as `backup` (when not null, and only where no
+// file of that name is there yet), then writes `bytes` over the file open as `fd` from its
+// start, cuts it to their length and syncs; where that fails, writes `old` back. The copy
+// goes once the file holds either in full. Gives 0, the errno of the failure with the old
+// bytes back, or kNotPutBack(ButKept). Safe in a forked child: no allocation, no lock.
+int overwrite(int fd, const std::string& bytes, const std::string& old, const char* backup, int folder)
+{
+    bool kept = false;
+    if (backup != nullptr) {
+        const int copy = ::open(backup, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (copy >= 0) {
+            kept = write_at(copy, old.data(), old.size(), 0) == 0 && ::fsync(copy) == 0;
+            ::close(copy);
+            if (!kept) ::unlink(backup);
+            if (kept && folder >= 0) ::fsync(folder);
+        }
+    }
+    int error = write_at(fd, bytes.data(), bytes.size(), 0);
+    if (error == 0 && bytes.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error != 0 &&
+        (write_at(fd, old.data(), old.size(), 0) != 0 || ::ftruncate(fd, static_cast<off_t>(old.size())) != 0 || ::fsync(fd) != 0))
+        return kept ? kNotPutBackButKept : kNotPutBack;
+    if (kept) ::unlink(backup);
+    if (kept && folder >= 0) ::fsync(folder);
+    return error;
+}
+
+// Writes `bytes` over the file `path` (described by `st`) where it is, so that every name
+// of it, its owner, permissions and attributes stay. Room for the new bytes is reserved
+// first, so that a full disk leaves the file untouched; the old bytes are kept in memory
+// and, where the folder allows, as "name~" beside it until the new ones are on the disk.
+// The copy and the writing are done by a child process, which goes on to the end if we
+// are killed, so that the file is never left half-written and no copy is left behind.
+bool write_in_place(const std::string& path, const struct stat& st, const std::string& bytes, std::string& why)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why = error_text(errno);
+        return false;
+    }
+    struct stat now;
+    std::string old;
+    bool ok = false;
+    if (::fstat(fd, &now) != 0 || !read_all(fd, old)) {
+        why = error_text(errno);
+    } else if (!no_file(now).empty() || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        why = no_file(now).empty() ? error_text(EAGAIN) : no_file(now);
+    } else if (const int reserved = bytes.size() <= old.size()
+                                        ? 0
+                                        : ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) == 0 ? 0 : errno;
+               reserved != 0 && reserved != EOPNOTSUPP && reserved != ENOSYS) {
+        why = error_text(reserved);
+    } else {
+        // A name too long for the "~" gets no copy.
+        const std::string backup = path + "~";
+        const bool fits = display_name(path).size() < NAME_MAX;
+        const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int outcome;
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder));
+        if (child > 0) {
+            int status = 0;
+            pid_t got;
+            while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+            }
+            // A host that ignores SIGCHLD, or reaps every child in its handler, leaves us
+            // no status: the file itself then tells how the writing went.
+            if (got == child) outcome = WIFEXITED(status) ? WEXITSTATUS(status) : kNotPutBack;
+            else outcome = holds(fd, bytes) ? 0 : holds(fd, old) ? EIO : kNotPutBack;
+        } else {
+            outcome = overwrite(fd, bytes, old, fits ? backup.c_str() : nullptr, folder);
+        }
+        if (folder >= 0) ::close(folder);
+        ok = outcome == 0;
+        if (outcome == kNotPutBack) {
+            why = plot::tr("it was left part-written and its old contents could not be put back");
+        } else if (outcome == kNotPutBackButKept) {
+            why = plot::fill(plot::tr("it was left part-written; its old contents are kept in \u201c{backup}\u201d"),
+                             {{"backup", display_name(backup)}});
+        } else if (!ok) {
+            why = error_text(outcome);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A new file: written beside under a name of its own and given its name once complete,
+// unless a file of that name appeared meanwhile.
+bool write_new(const std::string& path, const std::string& bytes, std::string& why)
+{
+    std::string temporary;
+    const int fd = make_temporary(path, temporary, 0666);
+    if (fd < 0) {
+        why = error_text(errno);
+        return false;
+    }
+    int error = write_at(fd, bytes.data(), bytes.size(), 0);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    ::close(fd);
+    if (error == 0 && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        error = errno;
+        // A file system without RENAME_NOREPLACE: a hard link fails as well where the name is taken.
+        if (error == EINVAL && ::link(temporary.c_str(), path.c_str()) == 0) error = 0;
+    }
+    ::unlink(temporary.c_str());
+    if (error != 0) why = error_text(error);
+    return error == 0;
+}
+
+// Writes `bytes` to `path`, which no link leads on from. An existing file is replaced by a
+// complete copy renamed into place where that keeps all about it, and written in place
+// otherwise (write_in_place); a FIFO, socket, device or folder is refused before anything
+// is opened that could wait. A failed or interrupted save leaves the old bytes or the
+// complete new ones.
 bool replace_file(const std::string& path, const std::string& bytes, std::string& why)
 {
-    struct stat before;
-    const bool existed = ::stat(path.c_str(), &before) == 0;
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* error = nullptr;
-    bool ok = false;
-    {
-        const SignalsHeld held;
-        GFileOutputStream* stream = g_file_replace(file, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, &error);
-        if (stream != nullptr) {
-            GOutputStream* out = G_OUTPUT_STREAM(stream);
-            ok = g_output_stream_write_all(out, bytes.data(), bytes.size(), nullptr, nullptr, &error);
-            // The content reaches the disk before the name does.
-            if (ok && G_IS_FILE_DESCRIPTOR_BASED(stream) &&
-                ::fsync(g_file_descriptor_based_get_fd(G_FILE_DESCRIPTOR_BASED(stream))) != 0) {
-                g_set_error_literal(&error, G_IO_ERROR, g_io_error_from_errno(errno), std::strerror(errno));
-                ok = false;
-            }
-            if (!ok) {
-                // A cancelled close takes the temporary file away and leaves the old one.
-                GCancellable* cancel = g_cancellable_new();
-                g_cancellable_cancel(cancel);
-                g_output_stream_close(out, cancel, nullptr);
-                g_object_unref(cancel);
-            } else if (!g_output_stream_close(out, nullptr, &error)) {
-                ok = false;
-            }
-            g_object_unref(stream);
+    const SignalsHeld held;
+    const int old = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (old < 0) {
+        if (errno != ENOENT) {
+            why = error_text(errno);
+            return false;
         }
-        // A new file is written under its own name: a failure takes it away again.
-        if (!ok && !existed) ::unlink(path.c_str());
+        const bool ok = write_new(path, bytes, why);
         if (ok) sync_folder(path);
+        return ok;
     }
-    g_object_unref(file);
-    if (!ok) {
-        why = error != nullptr ? error->message : plot::tr("the file could not be written");
-        // GIO's messages start with the name, which the dialog says already.
-        const std::string::size_type named = why.find(path);
-        const std::string::size_type colon = named == std::string::npos ? named : why.find(": ", named + path.size());
-        if (colon != std::string::npos) why.erase(0, colon + 2);
+    struct stat st;
+    bool ok = false;
+    Beside beside = Beside::in_place;
+    if (::fstat(old, &st) != 0) {
+        why = error_text(errno);
+        beside = Beside::failed;
+    } else if (const std::string refused = no_file(st); !refused.empty()) {
+        why = refused;
+        beside = Beside::failed;
+    } else if (st.st_nlink == 1) {
+        beside = write_beside(path, old, st, bytes, why);
     }
-    if (error != nullptr) g_error_free(error);
+    ::close(old);
+    if (beside == Beside::written) {
+        ok = true;
+        sync_folder(path);
+    } else if (beside == Beside::in_place) {
+        ok = write_in_place(path, st, bytes, why);
+    }
     return ok;
 }
 
@@ -244,14 +519,6 @@ void tell(GtkWindow* parent, GtkMessageType type, const std::string& primary, co
     gtk_widget_destroy(dialog);
 }
 
-std::string display_name(const std::string& path)
-{
-    gchar* name = g_filename_display_basename(path.c_str());
-    std::string text = name;
-    g_free(name);
-    return text;
-}
-
 }  // namespace
 
 GdkPixbuf* picture_pixbuf(const Picture& picture)
@@ -272,11 +539,20 @@ bool write_picture(const Picture& picture, const std::string& path, std::string&
         why = plot::tr("the name does not end in .png, .svg or .pdf");
         return false;
     }
-    const std::string target = followed(path, why);
-    if (target.empty()) return false;
+    const Followed target = followed(path);
+    if (target.loop) {
+        why = plot::tr("its symbolic links lead round in a loop");
+        return false;
+    }
+    // Nothing is painted for a name that leads to no file.
+    struct stat st;
+    if (::stat(target.path.c_str(), &st) == 0 && !no_file(st).empty()) {
+        why = no_file(st);
+        return false;
+    }
     Sink sink;
     if (!paint_into(picture, type, sink, why)) return false;
-    return replace_file(target, sink.bytes, why);
+    return replace_file(target.path, sink.bytes, why);
 }
 
 namespace {
@@ -332,17 +608,50 @@ private:
     static inline bool held_ = false;  // the list is not written
 };
 
+// Why nothing can be saved as `path`: its links go round in a loop, or it leads to a FIFO,
+// socket, device or folder; empty where a file can be written there. Told before anything
+// is opened, as opening a FIFO to write waits for a reader.
+std::string refusal(const std::string& path)
+{
+    const Followed target = followed(path);
+    if (target.loop) return plot::tr("its symbolic links lead round in a loop");
+    struct stat st;
+    if (::stat(target.path.c_str(), &st) != 0) return errno == ELOOP ? plot::tr("its symbolic links lead round in a loop") : "";
+    return no_file(st);
+}
+
+// What the question says of a file that is written where it is (write_in_place): one with
+// other names, or one its folder does not let us replace; empty for one replaced by a
+// renamed copy.
+std::string in_place_note(const std::string& target, const struct stat& st)
+{
+    const std::string folder = folder_of(target);
+    const bool own = ::geteuid() == 0 || st.st_uid == ::geteuid();
+    const bool writable = ::access(folder.c_str(), W_OK) == 0;
+    if (st.st_nlink == 1 && own && writable) return {};
+    struct stat backup;
+    const bool backed_up = writable && ::lstat((target + "~").c_str(), &backup) != 0 && errno == ENOENT &&
+                           display_name(target).size() < NAME_MAX;
+    const std::string why = st.st_nlink > 1 ? plot::tr("It has other names (hard links), which all show the picture: it is written where it is.")
+                                            : plot::tr("Its folder does not let it be replaced: it is written where it is.");
+    return why + " " +
+           (backed_up ? plot::fill(plot::tr("Its old contents are kept in \u201c{backup}\u201d until the picture is complete."),
+                                   {{"backup", display_name(target) + "~"}})
+                      : plot::tr("No copy of its old contents can be kept beside it: should the computer stop during the save, "
+                                 "the file may be left part-written."));
+}
+
 // Asks before `path` is replaced, when it is there: a plain file's content is replaced;
-// through a link, the file it leads to gets the picture and the link stays.
+// through a link, the file it leads to gets the picture and the link stays. A file written
+// where it is says so.
 bool replace_wanted(GtkWindow* parent, const std::string& path)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return true;
     const std::string name = display_name(path);
     std::string primary, secondary;
+    const std::string target = followed(path).path;
     if (S_ISLNK(st.st_mode)) {
-        std::string why;
-        const std::string target = followed(path, why);
         gchar* shown = g_filename_display_name(target.c_str());
         const bool there = ::stat(path.c_str(), &st) == 0;
         primary = plot::fill(plot::tr("\u201c{name}\u201d is a link to \u201c{target}\u201d. Save through it?"),
@@ -353,10 +662,16 @@ bool replace_wanted(GtkWindow* parent, const std::string& path)
                              "the link stays as it is."),
             {{"target", shown}});
         g_free(shown);
+        if (there) {
+            const std::string note = in_place_note(target, st);
+            if (!note.empty()) secondary += " " + note;
+        }
     } else {
         primary = plot::fill(plot::tr("A file named \u201c{name}\u201d already exists. Do you want to replace it?"),
                              {{"name", name}});
         secondary = plot::tr("Replacing it will overwrite its contents.");
+        const std::string note = in_place_note(target, st);
+        if (!note.empty()) secondary += " " + note;
     }
     GtkWidget* dialog = message_dialog(parent, GTK_MESSAGE_QUESTION, primary, secondary);
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), plot::button_label(plot::DialogButton::cancel, '_').c_str(), GTK_RESPONSE_CANCEL,
@@ -491,6 +806,15 @@ std::optional<std::string> save_picture_as(GtkWindow* parent, const Picture& pic
         // The chooser put the name it was given in the recent files.
         if (path != chosen->path) recent.not_saved(chosen->path);
         name = display_name(path);
+        // A device typed as the name (/dev/full) is no name to add an extension to.
+        std::string refused = refusal(chosen->path), refused_name = display_name(chosen->path);
+        if (refused.empty() && path != chosen->path) refused = refusal(path), refused_name = name;
+        if (!refused.empty()) {
+            recent.not_saved(path);
+            tell(parent, GTK_MESSAGE_ERROR, plot::fill(plot::tr("Could not save \u201c{name}\u201d"), {{"name", refused_name}}),
+                 plot::fill(plot::tr("The graph was not saved: {reason}."), {{"reason", refused}}));
+            return std::nullopt;
+        }
         if (to_save.type != plot::FileType::unknown) {
             const bool replace = replace_wanted(parent, path);
             if (display_lost()) return std::nullopt;

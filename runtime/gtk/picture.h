@@ -24,12 +24,15 @@ struct Picture {
 // The picture as a bitmap at the screen's scale; g_object_unref it. Null on failure.
 GdkPixbuf* picture_pixbuf(const Picture& picture);
 
-// Writes the picture to `path` as PNG, SVG or PDF, chosen by the name's extension: made in
-// memory, then written with GIO's g_file_replace (beside the file and renamed into place,
-// keeping its permissions and, where it may, owner and group; in place for a hard link),
-// through any symbolic link to the file it names, with SIGINT, SIGTERM and SIGHUP held off
-// until it is done; the folder is synced after. On failure sets `why` and leaves no file
-// behind.
+// Writes the picture to `path` as PNG, SVG or PDF, chosen by the name's extension, made in
+// memory first, through any symbolic link to the file it names. Only a regular file is
+// written: a FIFO, socket, device or folder, or a loop of links, is refused before anything
+// is opened. A file is replaced by a complete copy renamed into place, with its owner,
+// group, permissions, extended attributes and ACL; where a copy cannot keep these or would
+// split a hard link, it is written in place after room is reserved, by a child process
+// that finishes if we are killed, with a copy of the old bytes as "name~" until then.
+// SIGINT, SIGTERM and SIGHUP are held off until it is done. On failure sets `why` and
+// leaves the old file (or none) as it was.
 bool write_picture(const Picture& picture, const std::string& path, std::string& why);
 
 // Asks for a file name with the desktop's save dialog, proposing `proposed_name`, asks

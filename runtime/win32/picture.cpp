@@ -225,9 +225,78 @@ bool write_all(HANDLE file, const std::string& bytes)
 // The attributes a user sets that the picture takes over from the file it replaces.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// How many names (hard links) the file at `target` has; 1 where it cannot be told.
+DWORD names_of(const std::wstring& target)
+{
+    HANDLE file = ::CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    const DWORD names = ::GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 1;
+    ::CloseHandle(file);
+    return names;
+}
+
+// `bytes` from the file's start, the file cut to their length and flushed to the disk.
+bool put(HANDLE file, const std::string& bytes)
+{
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(1 << 30, bytes.size() - at));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data() + at, piece, &written, nullptr) || written == 0) return false;
+        at += written;
+    }
+    return ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+}
+
+// Writes `bytes` over the file `target` where it is, for a file with other names, which
+// ReplaceFileW's new file would leave with the old picture: room for them is reserved
+// first (a full disk leaves the file as it was), and the old bytes, kept in memory, are
+// written back if the write fails. An empty answer, or why not.
+std::wstring write_in_place(const std::wstring& target, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return widen(plot::tr("The file could not be written.")) + system_message(::GetLastError());
+    std::string old;
+    LARGE_INTEGER size{};
+    bool ok = ::GetFileSizeEx(file, &size) != 0;
+    if (ok) {
+        old.resize(static_cast<std::size_t>(size.QuadPart));
+        for (std::size_t at = 0; ok && at < old.size();) {
+            DWORD got = 0;
+            const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(1 << 30, old.size() - at));
+            ok = ::ReadFile(file, old.data() + at, piece, &got, nullptr) && got != 0;
+            at += got;
+        }
+    }
+    DWORD error = ok ? 0 : ::GetLastError();
+    if (ok) {
+        // Never below the old size: an allocation smaller than the file cuts it.
+        FILE_ALLOCATION_INFO room{};
+        room.AllocationSize.QuadPart = static_cast<LONGLONG>(std::max(old.size(), bytes.size()));
+        if (!::SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room)) {
+            error = ::GetLastError();
+            // Where the file system cannot reserve, the write goes on unreserved.
+            ok = error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL;
+        }
+    }
+    if (ok && !put(file, bytes)) {
+        error = ::GetLastError();
+        ok = false;
+        put(file, old);
+    }
+    ::CloseHandle(file);
+    if (!ok) return widen(plot::tr("The file could not be written.")) + system_message(error);
+    return {};
+}
+
 // Writes the picture to `path`: made whole in memory, written to a temporary file beside
 // it, and only then put in its place, by ReplaceFileW over a file that is there (which
-// keeps that file's attributes, ACL and streams) or by a rename. An empty answer, or why not.
+// keeps that file's attributes, ACL and streams) or by a rename; a file with other names
+// (hard links) is written in place (write_in_place). An empty answer, or why not.
 std::wstring write_picture(const Popup& popup, const std::wstring& path, plot::FileType type)
 {
     const std::optional<std::string> bytes = picture_bytes(popup, type);
@@ -237,6 +306,8 @@ std::wstring write_picture(const Popup& popup, const std::wstring& path, plot::F
     const bool replacing = old != INVALID_FILE_ATTRIBUTES;
     // As Windows' own programs do: a read-only file is the user's word that it stays as it is.
     if (replacing && (old & FILE_ATTRIBUTE_READONLY) != 0) return widen(plot::tr("The file is read-only."));
+    // A rename puts a new file under this one name only: a file with others is written in place.
+    if (replacing && names_of(target) > 1) return write_in_place(target, *bytes);
     std::wstring temporary;
     HANDLE file = create_temporary(folder_of(path), temporary);
     if (file == INVALID_HANDLE_VALUE)

@@ -3,7 +3,9 @@
 memory limit, Escape while a copy is made and while it is pasted; saves over private
 files, files of another owner, hard and symbolic links and the longest names; a signal
 during a save; the recent files after a cancelled and a failed save; a line the caller
-printed before the display went away."""
+printed before the display went away; a hard link's names after a full disk or a kill
+during the save; ACLs and extended attributes after a replace; names that lead to no file
+refused with a message."""
 import os
 import re
 import signal
@@ -15,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import graph_image  # noqa: E402
+from accessibility_session import AccessibleCase  # noqa: E402
 from xsession import XSession, finish, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
@@ -26,6 +29,33 @@ TEN_MILLION = "ten million points"
 # Address space in which ten million samples show, but their copy (its text, 283 MB, and
 # the copy a paste takes of it) does not fit.
 COPY_LIMIT_KB = 700_000
+PNG_END = b"IEND\xaeB`\x82"
+
+
+def tmpfs(test, size):
+    """A tmpfs of `size` of the test's own, taken down after it."""
+    if os.geteuid() != 0:
+        test.skipTest("mounting a tmpfs needs root")
+    where = tempfile.mkdtemp(prefix="plorvik-tmpfs-")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", where], check=True)
+    test.addCleanup(os.rmdir, where)
+    test.addCleanup(subprocess.run, ["umount", "-l", where])
+    return where
+
+
+def fill(folder):
+    """Fills the file system of `folder` to its last byte."""
+    with open(os.path.join(folder, "filler"), "wb", buffering=0) as f:
+        while True:
+            try:
+                f.write(b"\0" * 4096)
+            except OSError:
+                break
+        while True:
+            try:
+                f.write(b"\0")
+            except OSError:
+                return
 
 
 def clipboard(x, target="TARGETS"):
@@ -189,6 +219,144 @@ class KeepingTest(Session):
             ["private.png", "theirs.png", "linked.png", "other name.png", "target.png", "link.png", "dangling.png",
              "made through a link.png", longest]), "a temporary file was left")
 
+    def test_a_host_that_reaps_every_child_still_hears_how_an_in_place_save_went(self):
+        """A hard link is written in place by a child process; with SIGCHLD ignored (as the
+        program inherits it here) nobody can wait for that child, and the save must still be
+        reported as it went: done, with the new picture under both names."""
+        path, other = self.old_and_linked(self.dir, b"old picture")
+        proc, window = self.launch([PLORVIK], preexec_fn=lambda: signal.signal(signal.SIGCHLD, signal.SIG_IGN))
+        self.save_as(window, path, answer="Return")
+        time.sleep(0.5)
+        self.assertEqual(self.x.windows(MESSAGE_TITLE), [], "the save was told as failed")
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc), (0, ""))
+        content = self.assert_old_or_new(path, other, b"old picture")
+        self.assertTrue(content.startswith(b"\x89PNG"), "the old bytes are still there")
+
+    def old_and_linked(self, folder, old, name="graph.png"):
+        path, other = os.path.join(folder, name), os.path.join(folder, "other name.png")
+        with open(path, "wb") as f:
+            f.write(old)
+        os.link(path, other)
+        return path, other
+
+    def replace_and_dismiss_the_failure(self, window, path):
+        """Saves over `path`, answering the question, and closes the message that follows."""
+        self.fill_save_dialog(window, path)
+        question = self.x.find_window(MESSAGE_TITLE, timeout=10)
+        self.x.key(question, "Return")
+        message = wait_for(lambda: [w for w in self.x.windows(MESSAGE_TITLE) if w != question], 10, "no message")[0]
+        self.x.key(message, "Escape")
+        wait_for(lambda: not self.x.windows(MESSAGE_TITLE), 10, "the message stayed")
+
+    def assert_old_or_new(self, path, other, old):
+        """Both names one file, holding `old` or a whole PNG, never anything between."""
+        self.assertEqual(os.stat(path).st_ino, os.stat(other).st_ino, "the hard link was split")
+        with open(path, "rb") as f:
+            content = f.read()
+        self.assertTrue(content == old or (content.startswith(b"\x89PNG") and content.endswith(PNG_END)),
+                        f"{len(content)} bytes: {content[:16]!r}...{content[-16:]!r}")
+        return content
+
+    def test_a_full_disk_leaves_both_names_of_a_hard_link_the_old_file(self):
+        """A picture larger than the old file's 8 kB, with no room for it: a writer in place
+        that truncates first leaves a PNG cut at 8192 bytes."""
+        old = bytes(range(256)) * 32
+        folder = tmpfs(self, "1M")
+        path, other = self.old_and_linked(folder, old)
+        fill(folder)
+        proc, window = self.launch([PLORVIK])
+        self.replace_and_dismiss_the_failure(window, path)
+        self.assertEqual(self.assert_old_or_new(path, other, old), old)
+        # A single name on the full disk: the copy beside fails and goes.
+        os.unlink(other)
+        self.replace_and_dismiss_the_failure(window, path)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), old)
+        self.assertEqual(sorted(os.listdir(folder)), ["filler", "graph.png"])
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc), (0, ""))
+
+    def test_a_kill_during_a_save_leaves_both_names_of_a_hard_link_the_old_or_the_new_file(self):
+        """SIGKILL the moment the file first changes (a writer that truncates first is caught
+        with the file empty), and at moments from the answer to the question on. An SVG of
+        a million samples in no order, so that the write takes a while."""
+        old = bytes(range(256)) * 32
+        for moment in ["first change", 0, 0.01, 0.05, 0.2]:
+            with self.subTest(kill=moment):
+                folder = tempfile.mkdtemp(dir=self.dir)
+                path_svg, other = self.old_and_linked(folder, old, "graph.svg")
+                proc, window = self.launch([EXTREME_POPUP, "a million points, shuffled"])
+                self.fill_save_dialog(window, path_svg)
+                question = self.x.find_window(MESSAGE_TITLE, timeout=10)
+                before = os.stat(path_svg)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Return"])
+                if moment == "first change":
+                    def changed():
+                        now = os.stat(path_svg)
+                        return (now.st_size, now.st_mtime_ns) != (before.st_size, before.st_mtime_ns)
+                    wait_for(changed, 60, "the file never changed", interval=0)
+                else:
+                    time.sleep(moment)
+                proc.kill()
+                finish(proc)
+                # The writer the save forked finishes what it began.
+                time.sleep(2)
+                self.assertEqual(os.stat(path_svg).st_ino, os.stat(other).st_ino, "the hard link was split")
+                with open(path_svg, "rb") as f:
+                    content = f.read()
+                self.assertTrue(content == old or content.rstrip().endswith(b"</svg>"),
+                                f"{len(content)} bytes: ...{content[-16:]!r}")
+                # A copy of the old bytes is left only where the kill came before the write.
+                names = sorted(os.listdir(folder))
+                self.assertIn(names, [["graph.svg", "other name.png"], ["graph.svg", "graph.svg~", "other name.png"]])
+                if "graph.svg~" in names:
+                    with open(os.path.join(folder, "graph.svg~"), "rb") as f:
+                        self.assertEqual(f.read(), old)
+
+    def test_a_replace_keeps_the_acl_the_extended_attributes_and_the_mode(self):
+        """Through a rename (one name) and in place (a hard link): getfacl and getfattr read
+        the same after as before, and the group keeps its r-- under an ACL that lets
+        another user write."""
+        folder = os.path.join(self.dir, "attributes")
+        os.mkdir(folder)
+        cases = {"renamed.png": False, "linked.png": True}
+        for name, linked in cases.items():
+            path = os.path.join(folder, name)
+            with open(path, "wb") as f:
+                f.write(b"old")
+            os.chmod(path, 0o640)
+            subprocess.run(["setfacl", "-m", "user:nobody:rw-", path], check=True)
+            subprocess.run(["setfattr", "-n", "user.origin", "-v", "plorvik test", path], check=True)
+            if linked:
+                os.link(path, path + " link")
+
+        def seen(path):
+            acl = subprocess.run(["getfacl", "-c", "-p", path], capture_output=True, text=True, check=True).stdout
+            attrs = subprocess.run(["getfattr", "-d", "-m", "-", "--absolute-names", path], capture_output=True,
+                                   text=True, check=True).stdout
+            return acl, attrs.splitlines()[1:], oct(os.stat(path).st_mode)
+
+        before = {name: seen(os.path.join(folder, name)) for name in cases}
+        self.assertIn("group::r--", before["renamed.png"][0])
+        self.assertIn('user.origin="plorvik test"', before["renamed.png"][1])
+        proc, window = self.launch([PLORVIK])
+        for name in cases:
+            self.save_as(window, os.path.join(folder, name), answer="Return")
+        time.sleep(0.5)
+        self.assertEqual(self.x.windows(MESSAGE_TITLE), [], "a save failed")
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc), (0, ""))
+        for name, linked in cases.items():
+            with self.subTest(name=name):
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    self.assertTrue(f.read().endswith(PNG_END))
+                self.assertEqual(seen(path), before[name])
+                if linked:
+                    self.assertEqual(os.stat(path).st_ino, os.stat(path + " link").st_ino)
+        self.assertEqual(sorted(os.listdir(folder)), ["linked.png", "linked.png link", "renamed.png"])
+
     def test_a_document_of_a_series_in_no_order_holds_its_curve_sharp_enough_to_print(self):
         """A thousand samples in no order: their curve goes into a PDF as an image, which
         must hold 300 pixels an inch or more where the page places it (pdfimages -list)."""
@@ -284,6 +452,70 @@ class KeepingTest(Session):
         self.assertEqual((status, err), (4, f"plorvik: lost the connection to display '{self.x.display}'\n"))
         with open(out) as f:
             self.assertEqual(f.read(), "two points: 2 points\n")
+
+
+class RefusalTest(AccessibleCase):
+    """Names that lead to no file a picture can be written to, read as a screen reader
+    reads the message that refuses them."""
+    SHOTS = "plorvik-refusal-"
+
+    def labels(self, app):
+        out, stack = [], [app]
+        while stack:
+            node = stack.pop()
+            if node is None:
+                continue
+            node.clear_cache()
+            if node.get_role() == self.Atspi.Role.LABEL:
+                out.append(self.Atspi.Text.get_text(node, 0, self.Atspi.Text.get_character_count(node)))
+            stack.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+        return out
+
+    def test_a_fifo_socket_device_or_link_loop_is_refused_at_once_and_the_graph_stays(self):
+        import socket
+        folder = tempfile.mkdtemp(prefix="plorvik-refusal-")
+        self.addCleanup(subprocess.run, ["rm", "-rf", folder])
+        p = lambda name: os.path.join(folder, name)  # noqa: E731
+        os.mkfifo(p("pipe.png"))
+        os.symlink("pipe.png", p("to the pipe.png"))
+        listening = socket.socket(socket.AF_UNIX)
+        listening.bind(p("socket.png"))
+        self.addCleanup(listening.close)
+        os.symlink("loop b.png", p("loop a.png"))
+        os.symlink("loop a.png", p("loop b.png"))
+        cases = [  # (typed, the name the message gives, its reason)
+            (p("pipe.png"), "pipe.png", "it is a named pipe (FIFO), not a file"),
+            (p("to the pipe.png"), "to the pipe.png", "it is a named pipe (FIFO), not a file"),
+            (p("socket.png"), "socket.png", "it is a socket, not a file"),
+            ("/dev/full", "full", "it is a device, not a file"),
+            (p("loop a.png"), "loop a.png", "its symbolic links lead round in a loop"),
+        ]
+        proc, window = self.launch(popen=lambda argv, env=None: subprocess.Popen(
+            argv, env=dict(self.bus.env, LANG="C.UTF-8", LANGUAGE=""), stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, text=True))
+        self.shot(window, "start")
+        app = self.application(proc)
+        for typed, name, reason in cases:
+            with self.subTest(typed=typed):
+                self.x.key(window, "ctrl+s")
+                chooser = self.x.find_window(SAVE_TITLE, timeout=10, proc=proc)
+                time.sleep(0.5)
+                self.x.run(["xdotool", "windowactivate", "--sync", str(chooser), "key", "--clearmodifiers", "ctrl+a"])
+                self.x.run(["xdotool", "type", "--delay", "2", typed])
+                time.sleep(0.5)
+                self.x.run(["xdotool", "key", "Return"])
+                # No open that waits: the message is up within a second of the answer.
+                message = self.x.find_window(MESSAGE_TITLE, timeout=1.5, proc=proc)
+                expected = [f"Could not save \u201c{name}\u201d", f"The graph was not saved: {reason}."]
+                wait_for(lambda: all(t in self.labels(app) for t in expected), 5,
+                         f"the message reads {self.labels(app)}")
+                self.x.key(message, "Escape")
+                wait_for(lambda: not self.x.windows(MESSAGE_TITLE), 10, "the message stayed")
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["loop a.png", "loop b.png", "pipe.png", "socket.png", "to the pipe.png"])
+        self.assertFalse(os.path.exists("/dev/full.png"))
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
 
 
 if __name__ == "__main__":

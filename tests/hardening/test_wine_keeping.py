@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Copies and saves that hold, under wine: plorvik.exe replacing a hidden file keeps it
-hidden, refuses a read-only one with a message that fits the screen and leaves it as it
+hidden, one with a hard link keeps the link (and its mode), refuses a read-only one with a message that fits the screen and leaves it as it
 was, saves a name of 255 characters, and leaves nothing but the picture in the folder;
 extreme_popup.exe copies a long series on a thread of its own and ends with 0 on Escape
 while the copy of ten million samples is made and once a million are on the clipboard.
@@ -83,6 +83,25 @@ class WineKeepingTest(WineCase):
             self.assertNotIn("R", self.attributes(hidden))
             self.assertEqual(os.listdir(self.folder), ["hidden.png"], "a temporary file was left")
             os.remove(hidden)
+
+        with self.subTest(case="hard link kept"):
+            # ReplaceFileW gives the name a new file, as on Windows, which would leave the
+            # other name with the old bytes: a file with other names is written in place,
+            # which keeps its host mode too (a renamed file gets wine's 0644).
+            linked, other = os.path.join(self.folder, "linked.png"), os.path.join(self.folder, "other name.png")
+            with open(linked, "wb") as f:
+                f.write(b"old")
+            os.chmod(linked, 0o600)
+            os.link(linked, other)
+            self.save_through_dialog(window, linked)
+            self.answer_replace(window)
+            wait_for(lambda: head(linked) == PNG_MAGIC, 30, "the linked file was not replaced")
+            self.assertEqual(os.stat(linked).st_ino, os.stat(other).st_ino, "the hard link was split")
+            self.assertEqual(head(other), PNG_MAGIC)
+            self.assertEqual(oct(os.stat(linked).st_mode & 0o777), oct(0o600))
+            self.assertEqual(sorted(os.listdir(self.folder)), ["linked.png", "other name.png"], "a temporary file was left")
+            os.remove(linked)
+            os.remove(other)
 
         with self.subTest(case="read-only file refused"):
             # A long name, so that the message box has a long line to wrap.
