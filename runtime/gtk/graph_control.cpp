@@ -517,7 +517,7 @@ void GraphControl::State::start_copy(GdkPixbuf* image)
                 g_free(room);
             }
         } catch (const std::bad_alloc&) {
-            copy_text = {};
+            plot::release(copy_text);
             copy_failed = plot::tr_mark("out of memory");
         }
         copy_source = g_idle_add_full(G_PRIORITY_DEFAULT, on_copy_done, this, nullptr);
@@ -542,7 +542,7 @@ void GraphControl::State::end_copy()
     if (why.empty() && copy_text.made && !copy_to_clipboard(area, std::move(copy_text.text), copy_image))
         why = plot::tr_mark("the clipboard could not be had");
     const bool copied = why.empty() && copy_text.made;
-    copy_text = {};
+    plot::release(copy_text);
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;
     if (copied) say(view.done_announcement(plot::Command::copy_data));
@@ -560,7 +560,7 @@ void GraphControl::State::stop_copy()
     if (copier.joinable()) copier.join();
     if (copy_source != 0) g_source_remove(copy_source);
     copy_source = 0;
-    copy_text = {};
+    plot::release(copy_text);
     copy_failed.clear();
     if (copy_image != nullptr) g_object_unref(copy_image);
     copy_image = nullptr;

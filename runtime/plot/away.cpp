@@ -98,14 +98,31 @@ std::vector<Segment> away_arrow(const DataAway& away, const Rect& plot)
     const Point d = away.toward;
     // Along the edge the arrow keeps clear of the corners; across it, its tip is kAwayInset
     // inside the edge the way points through.
-    const Point tip{d.x > 0 ? plot.right() - kAwayInset : d.x < 0 ? plot.x + kAwayInset : cx,
-                    d.y > 0 ? plot.bottom() - kAwayInset : d.y < 0 ? plot.y + kAwayInset : cy};
-    const Point tail{tip.x - d.x * kAwayLength, tip.y - d.y * kAwayLength};
-    // The head's two strokes, each at 30 degrees to the shaft.
+    Point tip{d.x > 0 ? plot.right() - kAwayInset : d.x < 0 ? plot.x + kAwayInset : cx,
+              d.y > 0 ? plot.bottom() - kAwayInset : d.y < 0 ? plot.y + kAwayInset : cy};
+    // The tail and the head's two strokes, each stroke at 30 degrees to the shaft, from the tip.
     const double c = std::sqrt(3.0) / 2, s = 0.5;
-    const Point left{tip.x - kAwayHead * (d.x * c - d.y * s), tip.y - kAwayHead * (d.y * c + d.x * s)};
-    const Point right{tip.x - kAwayHead * (d.x * c + d.y * s), tip.y - kAwayHead * (d.y * c - d.x * s)};
-    return {{tail, tip}, {left, tip}, {right, tip}};
+    const Point ends[] = {{-d.x * kAwayLength, -d.y * kAwayLength},
+                          {-kAwayHead * (d.x * c - d.y * s), -kAwayHead * (d.y * c + d.x * s)},
+                          {-kAwayHead * (d.x * c + d.y * s), -kAwayHead * (d.y * c - d.x * s)}};
+    // A way that points a hair off an axis (rounding in `toward`) puts the tip in a corner,
+    // where a stroke of the head would stand out of the plot: the arrow moves in to fit.
+    const auto fit = [](double at, double lo, double hi, double least, double most) {
+        if (at + least < lo) return lo - least;
+        if (at + most > hi) return hi - most;
+        return at;
+    };
+    double least_x = 0, most_x = 0, least_y = 0, most_y = 0;
+    for (const Point& e : ends) {
+        least_x = std::min(least_x, e.x);
+        most_x = std::max(most_x, e.x);
+        least_y = std::min(least_y, e.y);
+        most_y = std::max(most_y, e.y);
+    }
+    if (most_x - least_x <= plot.width) tip.x = fit(tip.x, plot.x, plot.right(), least_x, most_x);
+    if (most_y - least_y <= plot.height) tip.y = fit(tip.y, plot.y, plot.bottom(), least_y, most_y);
+    const auto from_tip = [&](Point e) { return Point{tip.x + e.x, tip.y + e.y}; };
+    return {{from_tip(ends[0]), tip}, {from_tip(ends[1]), tip}, {from_tip(ends[2]), tip}};
 }
 
 std::string away_text()

@@ -12,6 +12,19 @@ namespace plot {
 namespace {
 
 constexpr std::size_t kStopCheckEvery = 1 << 16;
+// Buckets have a side of at least this many pixels, doubled until there are no more than
+// kMaxBuckets of them: the look-up's walk over empty buckets then costs the same at any
+// window size.
+constexpr long kMinSide = 8;
+constexpr long kMaxBuckets = 1 << 14;
+// Rings of single pixels the look-up tries before it goes by buckets: where markers are
+// dense, the nearest is found within a few.
+constexpr long kNearRings = 8;
+
+long floor_div(long a, long b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 }  // namespace
 
@@ -23,6 +36,12 @@ Marks::Marks(const SeriesIndex& index, const Scene& scene)
     columns_ = static_cast<long>(std::ceil(plot_.right())) - left_ + 1;
     rows_ = static_cast<long>(std::ceil(plot_.bottom())) - top_ + 1;
     first_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), kNone);
+    side_ = kMinSide;
+    const auto buckets = [&](long side) { return ((columns_ + side - 1) / side) * ((rows_ + side - 1) / side); };
+    while (buckets(side_) > kMaxBuckets) side_ *= 2;
+    bucket_columns_ = (columns_ + side_ - 1) / side_;
+    bucket_rows_ = (rows_ + side_ - 1) / side_;
+    occupied_.assign(static_cast<std::size_t>(bucket_columns_) * static_cast<std::size_t>(bucket_rows_), 0);
 }
 
 Point Marks::place(std::size_t sample) const
@@ -40,6 +59,11 @@ void Marks::mark(std::size_t sample)
     std::atomic_ref<std::uint32_t> cell(first_[static_cast<std::size_t>(row * columns_ + column)]);
     const auto mine = static_cast<std::uint32_t>(sample);
     std::uint32_t held = cell.load(std::memory_order_relaxed);
+    // Whoever takes an empty pixel saw it empty here first: the flag is set before the
+    // look-up (after every add has returned) reads it.
+    if (held == kNone)
+        std::atomic_ref<std::uint8_t>(occupied_[static_cast<std::size_t>((row / side_) * bucket_columns_ + column / side_)])
+            .store(1, std::memory_order_relaxed);
     while (mine < held && !cell.compare_exchange_weak(held, mine, std::memory_order_relaxed)) {
     }
 }
@@ -98,8 +122,8 @@ std::optional<std::size_t> Marks::nearest(Point at) const
     // centre, as the pointer does of its own, so a cell r rings out holds nothing nearer
     // than r - 1: once the best is nearer than that, no further ring can beat it.
     const long reach = std::max({cx, cy, columns_ - 1 - cx, rows_ - 1 - cy});
-    for (long r = 0; r <= reach; ++r) {
-        if (best && static_cast<double>(r - 1) * static_cast<double>(r - 1) > best_distance) break;
+    for (long r = 0; r <= std::min(reach, kNearRings); ++r) {
+        if (best && static_cast<double>(r - 1) * static_cast<double>(r - 1) > best_distance) return best;
         if (r == 0) {
             consider(cx, cy);
             continue;
@@ -113,14 +137,55 @@ std::optional<std::size_t> Marks::nearest(Point at) const
             consider(cx + r, cy + k);
         }
     }
+    if (reach <= kNearRings) return best;
+    // Further out, rings of buckets, every pixel of an occupied one looked at (those
+    // looked at already again, which changes nothing). A bucket r rings out begins at
+    // least (r - 1) * side + 1 pixels from the pointer's along x or y, so it holds nothing
+    // nearer than (r - 1) * side; the bound is taken a pixel short of that, which leaves
+    // room for a marker rounded onto the grid's edge.
+    const long bx = floor_div(cx, side_), by = floor_div(cy, side_);
+    const auto bucket = [&](long column, long row) {
+        if (column < 0 || row < 0 || column >= bucket_columns_ || row >= bucket_rows_) return;
+        if (occupied_[static_cast<std::size_t>(row * bucket_columns_ + column)] == 0) return;
+        const long x0 = column * side_, y0 = row * side_;
+        const long x1 = std::min(x0 + side_, columns_), y1 = std::min(y0 + side_, rows_);
+        for (long y = y0; y < y1; ++y)
+            for (long x = x0; x < x1; ++x) consider(x, y);
+    };
+    const long bucket_reach = std::max({bx, by, bucket_columns_ - 1 - bx, bucket_rows_ - 1 - by});
+    for (long r = 0; r <= bucket_reach; ++r) {
+        const double bound = static_cast<double>((r - 1) * side_ - 1);
+        if (best && bound > 0 && bound * bound > best_distance) break;
+        if (r == 0) {
+            bucket(bx, by);
+            continue;
+        }
+        for (long k = -r; k <= r; ++k) {
+            bucket(bx + k, by - r);
+            bucket(bx + k, by + r);
+        }
+        for (long k = -r + 1; k <= r - 1; ++k) {
+            bucket(bx - r, by + k);
+            bucket(bx + r, by + k);
+        }
+    }
     return best;
 }
 
 std::vector<Point> Marks::dots() const
 {
+    // Only the occupied buckets are looked into.
     std::vector<std::uint32_t> samples;
-    for (const std::uint32_t sample : first_)
-        if (sample != kNone) samples.push_back(sample);
+    for (long row = 0; row < bucket_rows_; ++row)
+        for (long column = 0; column < bucket_columns_; ++column) {
+            if (occupied_[static_cast<std::size_t>(row * bucket_columns_ + column)] == 0) continue;
+            const long x0 = column * side_, x1 = std::min(x0 + side_, columns_);
+            for (long y = row * side_; y < std::min((row + 1) * side_, rows_); ++y)
+                for (long x = x0; x < x1; ++x) {
+                    const std::uint32_t sample = first_[static_cast<std::size_t>(y * columns_ + x)];
+                    if (sample != kNone) samples.push_back(sample);
+                }
+        }
     std::sort(samples.begin(), samples.end());
     std::vector<Point> dots;
     dots.reserve(samples.size());

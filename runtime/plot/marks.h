@@ -5,7 +5,9 @@
 // Every plottable sample inside the view has a marker at its place on screen. Data denser
 // than the screen puts many in one pixel, where a single dot shows them all; the grid below
 // keeps, for each logical pixel of the plot, the first sample whose marker rounds to it.
-// Its memory is four bytes a pixel, however many samples there are.
+// Its memory is four bytes a pixel, however many samples there are. Square buckets of
+// pixels, a few thousand of them at any size, say which hold a marker at all, so that the
+// pointer's look-up steps over empty space a bucket at a time.
 #pragma once
 
 #include <atomic>
@@ -49,6 +51,9 @@ private:
     long left_ = 0, top_ = 0;  // the grid's first column and row, in logical pixels
     long columns_ = 0, rows_ = 0;
     std::vector<std::uint32_t> first_;  // per pixel, row by row; kNone where none
+    long side_ = 1;                     // a bucket's side, in pixels
+    long bucket_columns_ = 0, bucket_rows_ = 0;
+    std::vector<std::uint8_t> occupied_;  // per bucket, row by row: 1 where a pixel is kept
 
     static constexpr std::uint32_t kNone = 0xffffffffu;
 };

@@ -90,11 +90,19 @@ TableText data_table(const Series& series, std::size_t limit, unsigned threads, 
         }
     });
     if (stop) {
-        table.text = std::string();
+        // Its length stays counted; the half-written text goes, memory and all.
+        std::string().swap(table.text);
         return table;
     }
     table.made = true;
     return table;
+}
+
+void release(TableText& table)
+{
+    std::string().swap(table.text);
+    table.size = 0;
+    table.made = false;
 }
 
 std::string too_large_for_clipboard(std::size_t size, std::size_t limit)

@@ -26,6 +26,11 @@ struct TableText {
 // Throws std::bad_alloc when the text does not fit in memory.
 TableText data_table(const Series& series, std::size_t limit, unsigned threads, const std::atomic<bool>& stop);
 
+// Empties `table` and gives its text's memory back, which clearing the string or assigning
+// an empty one would keep: a copy that failed must not hold hundreds of megabytes until the
+// next one.
+void release(TableText& table);
+
 // Why a table of `size` bytes was refused by a clipboard that takes at most `limit`, in
 // the user's language:
 // "the text would be 2.3 GB, more than the clipboard takes (2.1 GB)".

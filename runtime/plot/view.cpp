@@ -517,13 +517,15 @@ Outcome View::key_now(Key key, Modifiers mods)
         case Key::minus: {
             const Ranges r = shown();
             double x = r.x.lo / 2 + r.x.hi / 2, y = r.y.lo / 2 + r.y.hi / 2;
-            const bool about_chosen = chosen_ && ring();
-            if (about_chosen) {
-                x = series_.x[*chosen_];
-                y = series_.y[*chosen_];
+            // The sample zoomed about is kept, not the one chosen after the zoom: the new
+            // layout may move the plot's edge from under the pointer, which then reads none.
+            const std::optional<std::size_t> about = ring() ? chosen_ : std::nullopt;
+            if (about) {
+                x = series_.x[*about];
+                y = series_.y[*about];
             }
             o.changed = zoom_about(x, y, key == Key::plus ? kZoomPerStep : 1 / kZoomPerStep, true, true, true);
-            if (about_chosen) o.changed |= keep_in_view(*chosen_);
+            if (about) o.changed |= keep_in_view(*about);
             return o;
         }
         case Key::c: o.command = mods.shift ? Command::copy_image : Command::copy_data; return o;

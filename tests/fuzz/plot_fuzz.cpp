@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the plotting core: arbitrary doubles, sizes and tick counts go to
 // nice_ticks, tick_label, build_scene, the mappings, the traced curve, the marks and the
-// rasteriser, and arbitrary
-// theme colours to make_palette, arbitrary events to plot::View, and arbitrary texts to
-// the Set view dialog's reading; every property a painter or reader relies on is checked,
-// and a broken one aborts with a message.
+// rasteriser, and arbitrary theme colours to make_palette, and arbitrary texts to the Set
+// view dialog's reading; and a view of a small series (awkward values, duplicates, samples
+// in no order) gets a sequence of the user's events (resizes, the pointer, both buttons,
+// the wheel, keys, the menu, a view set, the frame job's marks). Every property a painter
+// or reader relies on is checked, and a broken one aborts with a message.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "plot/colours.h"
 #include "plot/coverage.h"
 #include "plot/curve.h"
+#include "plot/layer.h"
 #include "plot/marks.h"
 #include "plot/readout.h"
 #include "plot/scene.h"
@@ -48,7 +50,11 @@ public:
 
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
-    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() | byte() << 8); }
+    std::uint16_t u16()
+    {
+        const std::uint8_t low = byte();
+        return static_cast<std::uint16_t>(low | byte() << 8);
+    }
 
     double number()
     {
@@ -203,59 +209,217 @@ void check_scene(const plot::Series& series, plot::Size area, double char_width,
     plot::describe(series);
 }
 
-// Whatever the user does with the pointer, wheel and keys, the view stays finite and
-// ordered, and what it lays out stays on the plot with labels that name their ticks.
-void check_view(const plot::Series& series, plot::Size area, double char_width, double line_height, Input& in)
+// What must hold of a view after any event.
+void check_view_state(const plot::View& view, const plot::Series& series, const plot::MeasureText& measure,
+                      std::uint64_t& checked_layout)
 {
+    const plot::Scene& s = view.scene();
+    for (const plot::Range r : {view.shown().x, view.shown().y})
+        check(std::isfinite(r.lo) && std::isfinite(r.hi) && r.lo < r.hi, "view not finite and wide", r.lo, r.hi);
+    if (const auto c = view.chosen())
+        check(*c < series.size() && std::isfinite(series.x[*c]) && std::isfinite(series.y[*c]),
+              "the chosen sample is no plottable sample", static_cast<double>(*c));
+    check(!view.readout().empty(), "an empty readout");
+    check(!view.description().empty(), "an empty description");
+    if (!view.laid_out()) return;
+    // The readout as a back end sets it under the plot, in the rows its width allows.
+    const double room = view.scene().area.width;
+    const int rows = plot::readout_rows(room, measure);
+    const std::string lines = plot::readout_lines(view.readout(), room, rows, measure);
+    check(rows >= 1 && static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) == rows - 1,
+          "readout not in the rows it asked for", rows);
+    const plot::Size smallest = plot::minimum_area(measure);
+    const plot::Size area = s.area;
+    const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
+    const auto in_area = [&](plot::Point q) {
+        return finite(q) && q.x >= -slack && q.x <= area.width + slack && q.y >= -slack && q.y <= area.height + slack;
+    };
+    const auto on_plot = [&](plot::Point q) {
+        return finite(q) && q.x >= s.plot.x - slack && q.x <= s.plot.right() + slack && q.y >= s.plot.y - slack &&
+               q.y <= s.plot.bottom() + slack;
+    };
+    const auto rect_in = [&](const plot::Rect& r, const auto& inside) {
+        return r.width >= 0 && r.height >= 0 && inside(plot::Point{r.x, r.y}) && inside(plot::Point{r.right(), r.bottom()});
+    };
+    // A window is never made smaller than the smallest area; in one that is, the plot
+    // keeps a pixel and the frame may stand out of it.
+    const bool fits = area.width >= smallest.width && area.height >= smallest.height;
+    check(!fits || (rect_in(s.plot, in_area) && rect_in(s.frame, in_area)), "plot or frame outside the area",
+          area.width, area.height);
+    for (const auto* lines : {&s.grid, &s.axis_lines})
+        for (const plot::Segment& seg : *lines)
+            check(!fits || (in_area(seg.a) && in_area(seg.b)), "a line outside the area", seg.a.x, seg.a.y);
+    for (const plot::Label& l : s.labels) {
+        check(!l.text.empty() && l.text != "-0", "bad label");
+        check(rect_in(l.box, in_area), "a label outside the area", l.box.x, l.box.y);
+    }
+    for (const auto reduction : {plot::Reduction::none, plot::Reduction::per_column})
+        for (const auto& curve : trace_all(view.index(), s, reduction))
+            for (const plot::Point& q : curve) check(on_plot(q), "curve off the plot", q.x, q.y);
+    check(view.marks() != nullptr || plot::rasterised(view.index()), "a short series' marks are made with its layout");
+    // The dots walk the whole grid: once a layout (and once its marks came).
+    const std::uint64_t layout = view.generation() * 2 + (view.marks() != nullptr);
+    if (view.marks() && layout != checked_layout)
+        for (const plot::Point& d : view.marks()->dots()) check(on_plot(d), "dot off the plot", d.x, d.y);
+    checked_layout = layout;
+    if (const auto& away = view.away(); away && fits)
+        for (const plot::Segment& seg : plot::away_arrow(*away, s.plot))
+            check(on_plot(seg.a) && on_plot(seg.b), "the arrow to the data off the plot", seg.a.x, seg.a.y);
+    if (const auto ring = view.ring()) check(on_plot(*ring), "ring off the plot", ring->x, ring->y);
+    if (const auto band = view.rubber_band()) check(rect_in(*band, on_plot), "rubber band off the plot", band->x, band->y);
+    if (const auto hint = view.away_hint()) check(!hint->text.empty(), "an empty hint");
+    for (const plot::Ticks& t : {s.x_ticks, s.y_ticks}) {
+        for (std::int64_t i = t.first; i <= t.last; ++i) {
+            const std::string label = plot::tick_label(t, i);
+            const double read = std::strtod(label.c_str(), nullptr);
+            const double multiple = static_cast<double>(i) * t.step;
+            check(std::abs(read - multiple) <= t.step / 2, "zoomed tick label off its tick", multiple, read);
+            check(read == t.value(i), "zoomed tick not at the decimal its label writes", t.value(i), read);
+        }
+    }
+}
+
+// A value for a series the view is given: one of the awkward doubles, a small number on a
+// grid of eighths (so that short inputs make duplicates, ties and samples in no order),
+// or raw bytes.
+double sample_value(Input& in)
+{
+    const std::uint8_t tag = in.byte();
+    if (tag < 64) return static_cast<double>(tag) / 8 - 2;
+    if (tag < 128) return static_cast<double>(tag - 64) / 2 - 8;
+    return in.number();
+}
+
+// A series for the view: up to 63 samples decoded one by one, or a longer one (past what
+// is drawn as paths, so that its marks come as a frame job's do) that repeats a few
+// decoded samples with a drift.
+void decode_series(Input& in, std::vector<double>& x, std::vector<double>& y)
+{
+    const std::uint8_t count = in.byte();
+    if (count < 192) {
+        for (std::size_t i = 0; i < count % 64u && !in.empty(); ++i) {
+            x.push_back(sample_value(in));
+            y.push_back(sample_value(in));
+        }
+        return;
+    }
+    const std::size_t n = plot::kLargestVectorSeriesInNoOrder + 1 + (count - 192u) * 40u;
+    const int values = 1 + in.byte() % 8;
+    std::vector<double> xs, ys;
+    for (int k = 0; k < values; ++k) {
+        xs.push_back(sample_value(in));
+        ys.push_back(sample_value(in));
+    }
+    const double drift = sample_value(in);
+    for (std::size_t i = 0; i < n; ++i) {
+        x.push_back(xs[i % xs.size()] + drift * static_cast<double>(i / xs.size()));
+        y.push_back(ys[(i * 7) % ys.size()]);
+    }
+}
+
+plot::Size decode_area(Input& in)
+{
+    // Up to 1600 x 1200, zero included: a window before its first allocation.
+    const double width = in.u16() % 1601;
+    const double quarters = in.byte() % 4;
+    return {width + quarters * 0.25, static_cast<double>(in.u16() % 1201)};
+}
+
+// Whatever the user does with the pointer, wheel and keys, and whenever the frame job's
+// marks come, the view stays finite and ordered, reads a sample of the series, says
+// something, and lays everything out inside its area, on the plot where it belongs, with
+// labels that name their ticks.
+void check_events(Input& in)
+{
+    const double char_width = 1 + in.byte() % 12, line_height = 1 + in.byte() % 24;
     const auto measure = [&](std::string_view text) {
         return plot::Size{char_width * static_cast<double>(text.size()), line_height};
     };
+    std::vector<double> x, y;
+    const plot::Size first = decode_area(in);
+    decode_series(in, x, y);
+    const plot::Series series{x, y};
     plot::View view(series, measure);
-    view.resize(area);
-    for (int n = 0; n < 24 && !in.empty(); ++n) {
+    view.resize(first);
+    std::uint64_t checked_layout = ~std::uint64_t{0};
+    for (int n = 0; n < 64 && !in.empty(); ++n) {
         const plot::Rect& p = view.scene().plot;
+        const std::uint8_t what = in.byte();
         // Mostly on the plot, where the events do something; anywhere at all now and then.
         const std::uint8_t where = in.byte();
-        const plot::Point at = where < 200 ? plot::Point{p.x + p.width * (where % 20) / 19.0, p.y + p.height * (where / 20) / 9.0}
+        const plot::Point at = where < 220 ? plot::Point{p.x - 10 + (p.width + 20) * (where % 22) / 21.0,
+                                                         p.y - 10 + (p.height + 20) * (where / 22) / 9.0}
                                            : plot::Point{in.number(), in.number()};
-        const std::uint8_t what = in.byte();
-        const plot::Modifiers mods{.shift = (what & 0x40) != 0, .ctrl = (what & 0x80) != 0};
-        const auto button = (what & 0x20) ? plot::Button::right : plot::Button::left;
-        switch (what % 8) {
-        case 0: view.pointer_moved(at); break;
-        case 1: view.pointer_pressed(button, at, mods); break;
-        case 2: view.pointer_released(button, at); break;
-        case 3: view.wheel((static_cast<int>(in.byte()) - 128) / 4.0, at, mods); break;
-        case 4: view.key(static_cast<plot::Key>(in.byte() % 15), mods); break;
+        const std::uint8_t flags = in.byte();
+        const plot::Modifiers mods{.shift = (flags & 1) != 0, .ctrl = (flags & 2) != 0};
+        const auto button = (flags & 4) ? plot::Button::right : plot::Button::left;
+        const double steps = (flags & 8) ? in.number() : (static_cast<int>(flags >> 4) - 8) / 2.0;
+        std::optional<plot::Outcome> outcome;
+        switch (what % 23) {
+        case 0: view.resize(decode_area(in)); break;
+        case 1:
+        case 2: view.pointer_moved(at); break;
+        case 3: outcome = view.pointer_pressed(button, at, mods); break;
+        case 4: outcome = view.pointer_released(button, at); break;
         case 5: view.double_clicked(button, at); break;
-        case 6: view.pointer_left(); break;
-        case 7: view.wheel(in.number(), at, mods); break;
-        }
-        const plot::Scene& s = view.scene();
-        for (const plot::Range r : {view.shown().x, view.shown().y})
-            check(std::isfinite(r.lo) && std::isfinite(r.hi) && r.lo < r.hi, "view not finite and wide", r.lo, r.hi);
-        const double slack = 1e-6 * (1 + s.plot.width + s.plot.height);
-        const auto on_plot = [&](plot::Point q) {
-            return finite(q) && q.x >= s.plot.x - slack && q.x <= s.plot.right() + slack && q.y >= s.plot.y - slack &&
-                   q.y <= s.plot.bottom() + slack;
-        };
-        for (const auto reduction : {plot::Reduction::none, plot::Reduction::per_column})
-            for (const auto& curve : trace_all(view.index(), s, reduction))
-                for (const plot::Point& q : curve) check(on_plot(q), "curve off the plot", q.x, q.y);
-        check(view.marks() != nullptr, "a short series' marks are made with its layout");
-        for (const plot::Point& d : view.marks()->dots()) check(on_plot(d), "dot off the plot", d.x, d.y);
-        if (const auto ring = view.ring()) check(on_plot(*ring), "ring off the plot", ring->x, ring->y);
-        for (const plot::Ticks& t : {s.x_ticks, s.y_ticks}) {
-            for (std::int64_t i = t.first; i <= t.last; ++i) {
-                const std::string label = plot::tick_label(t, i);
-                const double read = std::strtod(label.c_str(), nullptr);
-                const double multiple = static_cast<double>(i) * t.step;
-                check(std::abs(read - multiple) <= t.step / 2, "zoomed tick label off its tick", multiple, read);
-                check(read == t.value(i), "zoomed tick not at the decimal its label writes", t.value(i), read);
+        case 6: view.wheel(steps, at, mods); break;
+        case 7: view.queue_wheel(steps, at, mods); break;
+        case 8: view.flush_wheel(); break;
+        case 9: view.scroll_sideways(steps, at); break;
+        case 10: view.queue_sideways(steps, at); break;
+        case 11:
+        case 12: outcome = view.key(static_cast<plot::Key>(flags % (static_cast<int>(plot::Key::l) + 1)), mods); break;
+        case 13: outcome = view.menu_chosen(plot::kMenuItems[flags % std::size(plot::kMenuItems)]); break;
+        case 14: view.pointer_left(); break;
+        case 15: view.set_drag_threshold(in.number(), in.number()); break;
+        case 16: (flags & 1) ? view.reset() : view.remeasure(); break;
+        case 17:
+            // The frame job's marks, for this layout or (stale) for the one before.
+            view.take_marks(view.generation() - (flags & 1), plot::mark_all(view.index(), view.scene()));
+            break;
+        case 18: view.take_announcement(); break;
+        case 19:
+            view.done_announcement(static_cast<plot::Command>(flags % (static_cast<int>(plot::Command::copy_view) + 1)),
+                                   "name.png");
+            break;
+        case 20:
+            if (view.laid_out() && view.scene().area.width >= plot::minimum_area(measure).width &&
+                view.scene().area.height >= plot::minimum_area(measure).height) {
+                // The picture as saved or copied, under a title of a length from the input.
+                const plot::Scene titled =
+                    plot::titled_scene(view.scene(), std::string(flags % 64, (flags & 1) ? 'y' : ' ') + "\u00e9", measure);
+                for (const plot::Label& l : titled.labels)
+                    check(l.box.x >= 0 && l.box.right() <= titled.area.width + 1e-6 && l.box.y >= 0 &&
+                              l.box.bottom() <= titled.area.height + 1e-6,
+                          "a titled picture's label outside it", l.box.right() - titled.area.width,
+                          l.box.bottom() - titled.area.height);
             }
+            break;
+        case 22: {
+            // A view typed into the Set view dialog, taken as it reads.
+            const double x0 = in.number(), x1 = in.number(), y0 = in.number(), y1 = in.number();
+            if (const plot::ViewEntry entry = plot::read_view({plot::exact_text(x0), plot::exact_text(x1),
+                                                               plot::exact_text(y0), plot::exact_text(y1)});
+                entry.ranges)
+                view.set_view(*entry.ranges);
+            break;
         }
-        view.readout();
-        view.description();
+        case 21:
+            for (const plot::MenuItem& item : plot::kMenuItems) {
+                const char key = plot::access_key(item.label);
+                check(key != 0 && plot::menu_text(item, '&').find('&') != std::string::npos &&
+                          plot::menu_shortcut(item).empty() == (item.shortcut == nullptr),
+                      "a menu entry without its access key, or its shortcut not as given");
+            }
+            break;
+        }
+        if (outcome) {
+            check(static_cast<int>(outcome->command) >= 0 &&
+                      static_cast<int>(outcome->command) <= static_cast<int>(plot::Command::copy_view),
+                  "unknown command");
+            if (outcome->command == plot::Command::open_menu) check(finite(outcome->at), "menu opens nowhere");
+        }
+        check_view_state(view, series, measure, checked_layout);
     }
 }
 
@@ -402,6 +566,12 @@ void check_palette(Input& in)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Input in(data, size);
+    // The first byte says what the rest is: mostly a view and the user's events, where
+    // most of the rules are, otherwise numbers for the layout, the palette and a long series.
+    if (in.byte() % 4 != 0) {
+        check_events(in);
+        return 0;
+    }
     const int intervals = static_cast<int>(in.byte()) - 8;  // a few below 1 too
     const double a = in.number(), b = in.number();
     if (std::isfinite(a) && std::isfinite(b)) check_ticks({std::min(a, b), std::max(a, b)}, intervals);
@@ -417,10 +587,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_scene({x, y}, area, char_width, line_height, in);
     check_palette(in);
-    check_view({x, y}, area, char_width, line_height, in);
     check_view_entry({x, y}, in);
-    // The same bytes read once more as a long series, so that short inputs reach it too.
-    Input again(data, size);
+    // The same bytes after the first read once more as a long series, so that short inputs
+    // reach it too.
+    const std::size_t skip = std::min<std::size_t>(size, 1);
+    Input again(data + skip, size - skip);
     check_long(again);
     return 0;
 }

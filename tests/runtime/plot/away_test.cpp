@@ -172,6 +172,28 @@ TEST(DataAway, TheArrowPointsTheWayFromInsideTheEdge)
         const double a2 = (lines[2].a.x - c.tip.x) * -d.y + (lines[2].a.y - c.tip.y) * d.x;
         EXPECT_LT(a1 * a2, 0) << "the head's strokes lie on either side of the shaft";
     }
+    // A way a hair off an axis, from rounding (found by the fuzz target: straight down from
+    // the bottom-left corner, x -1.5e-17): the tip goes to the corner, and the arrow moves
+    // in just so far that the head's outer stroke ends on the plot's edge.
+    struct Off {
+        Point edge, toward;
+        Point tip;
+    };
+    for (const Off& c : {Off{{p.x, p.bottom()}, {-1.5413872883481205e-17, 1}, {p.x + half, p.bottom() - kAwayInset}},
+                         Off{{p.right(), p.y}, {1, -1e-17}, {p.right() - kAwayInset, p.y + half}},
+                         Off{{p.right(), p.bottom()}, {1e-16, 1}, {p.right() - half, p.bottom() - kAwayInset}}}) {
+        const auto lines = plot::away_arrow({0, c.edge, c.toward}, p);
+        ASSERT_EQ(lines.size(), 3u);
+        for (const plot::Segment& s : lines) {
+            EXPECT_NEAR(s.b.x, c.tip.x, 1e-9);
+            EXPECT_NEAR(s.b.y, c.tip.y, 1e-9);
+            EXPECT_TRUE(s.a.x >= p.x && s.a.x <= p.right() && s.a.y >= p.y && s.a.y <= p.bottom())
+                << s.a.x << ", " << s.a.y << " toward " << c.toward.x << ", " << c.toward.y;
+        }
+    }
+    // Where the plot is narrower than the arrow's head, the arrow keeps its place.
+    const plot::Rect thin{60, 20, 5, 370};
+    EXPECT_TRUE(fixture::same(plot::away_arrow({0, {62, thin.bottom()}, {0, 1}}, thin)[0].b, Point{62.5, 386}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -39,16 +40,30 @@ std::vector<std::size_t> first_per_pixel(const Data& d, const plot::Scene& s)
 {
     const plot::Ranges r = s.shown();
     std::vector<std::size_t> kept;
-    std::vector<std::pair<long, long>> taken;
+    std::set<std::pair<long, long>> taken;
     for (std::size_t i = 0; i < d.x.size(); ++i) {
         if (!(d.x[i] >= r.x.lo && d.x[i] <= r.x.hi && d.y[i] >= r.y.lo && d.y[i] <= r.y.hi)) continue;
         const Point p = place(s, d.series(), i);
-        const std::pair<long, long> pixel{std::lround(p.x), std::lround(p.y)};
-        if (std::find(taken.begin(), taken.end(), pixel) != taken.end()) continue;
-        taken.push_back(pixel);
-        kept.push_back(i);
+        if (taken.insert({std::lround(p.x), std::lround(p.y)}).second) kept.push_back(i);
     }
     return kept;
+}
+
+// The nearest of `kept` to `at` by a look at every one, the earlier winning a tie.
+std::optional<std::size_t> nearest_of_all(const Data& d, const plot::Scene& s, const std::vector<std::size_t>& kept,
+                                          Point at)
+{
+    std::optional<std::size_t> best;
+    double best_d = INFINITY;
+    for (const std::size_t i : kept) {
+        const Point p = place(s, d.series(), i);
+        const double dist = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
+        if (dist < best_d || (dist == best_d && i < *best)) {
+            best_d = dist;
+            best = i;
+        }
+    }
+    return best;
 }
 
 TEST(Marks, OneDotPerOccupiedPixelInSampleOrder)
@@ -87,17 +102,7 @@ TEST(Marks, NearestIsTheNearestKeptSampleEarlierWinningTies)
             const Point a = place(s, d.series(), kept[k % kept.size()]), b = place(s, d.series(), kept[(k + 1) % kept.size()]);
             at = {(a.x + b.x) / 2, (a.y + b.y) / 2};
         }
-        std::optional<std::size_t> best;
-        double best_d = INFINITY;
-        for (const std::size_t i : kept) {
-            const Point p = place(s, d.series(), i);
-            const double dist = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y);
-            if (dist < best_d || (dist == best_d && i < *best)) {
-                best_d = dist;
-                best = i;
-            }
-        }
-        ASSERT_EQ(marks.nearest(at), best) << "at " << at.x << ", " << at.y;
+        ASSERT_EQ(marks.nearest(at), nearest_of_all(d, s, kept, at)) << "at " << at.x << ", " << at.y;
         if (k % 10 == 1) {
             ASSERT_EQ(marks.nearest(at), kept[k % kept.size()]);
         }
@@ -127,6 +132,84 @@ TEST(Marks, NearestIsTheNearestKeptSampleEarlierWinningTies)
     const plot::SeriesIndex twice_index(twice.series());
     const plot::Scene t = plot::build_scene(twice.series(), {400, 300}, measure);
     EXPECT_EQ(plot::mark_all(twice_index, t).nearest(place(t, twice.series(), 2)), 1u);
+}
+
+// The look-up goes by single pixels near the pointer and by buckets of pixels further out;
+// whichever finds it, the answer is the one a look at every kept sample gives, in plots up
+// to 8K, with buckets cut short at the grid's right and bottom, for markers sparse or
+// dense, all in one pixel, along the plot's edges or in two far clusters.
+TEST(Marks, NearestByBucketsIsTheNearestOfAllAtAnySize)
+{
+    const plot::Ranges unit{{0, 1}, {0, 1}};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    Data one_pixel, edges, clusters;
+    for (int i = 0; i < 40; ++i) {
+        one_pixel.x.push_back(0.37 + 1e-7 * i);
+        one_pixel.y.push_back(0.61 - 1e-7 * (i % 3));
+        const double t = u(random);
+        const double side_x[] = {0, 1, t, t}, side_y[] = {t, t, 0, 1};
+        edges.x.push_back(side_x[i % 4]);
+        edges.y.push_back(side_y[i % 4]);
+        clusters.x.push_back(i % 2 == 0 ? 0.01 * u(random) : 1 - 0.01 * u(random));
+        clusters.y.push_back(i % 2 == 0 ? 0.01 * u(random) : 1 - 0.01 * u(random));
+    }
+    edges.x.insert(edges.x.end(), {0, 0, 1, 1});
+    edges.y.insert(edges.y.end(), {0, 1, 0, 1});
+    struct Case {
+        const char* what;
+        Data data;
+        plot::Size area;
+        std::optional<plot::Ranges> shown;
+    };
+    const Case cases[] = {
+        {"the parabola at 8K", fixture::parabola(), {7680, 4320}, std::nullopt},
+        {"sparse at 8K", scattered(60, 5), {7680, 4320}, unit},
+        {"sparse, a ragged 4K", scattered(200, 6), {3839.5, 2161.3}, unit},
+        {"dense", scattered(40'000, 7), {640, 480}, unit},
+        {"dense at 4K", scattered(40'000, 8), {3840, 2160}, unit},
+        {"all in one pixel", one_pixel, {3840, 2160}, unit},
+        {"along the edges", edges, {7681.7, 4319.2}, unit},
+        {"two far clusters", clusters, {7680, 4320}, unit},
+        {"one sample", Data{{0.5}, {0.5}}, {1000.5, 700.5}, unit},
+    };
+    const double slack = plot::style::kPickSlack;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const plot::SeriesIndex index(c.data.series());
+        const plot::Scene s = plot::build_scene(c.data.series(), c.area, measure, c.shown);
+        const plot::Marks marks = plot::mark_all(index, s);
+        const std::vector<std::size_t> kept = first_per_pixel(c.data, s);
+        ASSERT_FALSE(kept.empty());
+        const plot::Rect& p = s.plot;
+        std::uniform_real_distribution<double> across(p.x - slack, p.right() + slack);
+        std::uniform_real_distribution<double> down(p.y - slack, p.bottom() + slack);
+        for (int k = 0; k < 1500; ++k) {
+            Point at{across(random), down(random)};
+            // Now and then at a corner of the plot with its slack, on a marker, or halfway
+            // between two markers, where ties are.
+            if (k % 10 == 1) at = {k % 20 < 10 ? p.x - slack : p.right() + slack, k % 40 < 20 ? p.y - slack : p.bottom() + slack};
+            if (k % 10 == 2) at = place(s, c.data.series(), kept[k % kept.size()]);
+            if (k % 10 == 3) {
+                const Point a = place(s, c.data.series(), kept[k % kept.size()]);
+                const Point b = place(s, c.data.series(), kept[(k * 7 + 1) % kept.size()]);
+                at = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+            }
+            ASSERT_EQ(marks.nearest(at), nearest_of_all(c.data, s, kept, at)) << "at " << at.x << ", " << at.y;
+        }
+    }
+    // Exact ties thousands of pixels from the pointer: the earlier sample wins either way round.
+    for (const Data& tie : {Data{{0, NAN, 1}, {0.5, 0, 0.5}}, Data{{1, NAN, 0}, {0.5, 0, 0.5}},
+                            Data{{0.5, NAN, 0.5}, {0, 0, 1}}, Data{{0.5, NAN, 0.5}, {1, 0, 0}}}) {
+        const plot::SeriesIndex tie_index(tie.series());
+        const plot::Scene t = plot::build_scene(tie.series(), {7680, 4320}, measure, unit);
+        const Point a = place(t, tie.series(), 0), b = place(t, tie.series(), 2);
+        const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const auto from_mid = [&](Point q) { return (q.x - mid.x) * (q.x - mid.x) + (q.y - mid.y) * (q.y - mid.y); };
+        ASSERT_EQ(from_mid(a), from_mid(b)) << "no exact tie to test";
+        ASSERT_GT(from_mid(a), 1000.0 * 1000.0);
+        EXPECT_EQ(plot::mark_all(tie_index, t).nearest(mid), 0u) << a.x << ", " << a.y << " and " << b.x << ", " << b.y;
+    }
 }
 
 TEST(Marks, NothingOutsideThePlotAndItsSlackNorWhenNothingIsMarked)

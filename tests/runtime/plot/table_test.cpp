@@ -71,6 +71,14 @@ TEST(DataTable, MadeInPartsItIsTheSameTextInExactlyItsLength)
     const plot::TableText stopped = plot::data_table(d.series(), whole.size(), 4, stop);
     EXPECT_FALSE(stopped.made);
     EXPECT_TRUE(stopped.text.empty());
+    // A made table released gives its memory back (clear() and assigning "" keep it).
+    plot::TableText failed = plot::data_table(d.series(), whole.size(), 4, go);
+    ASSERT_GE(failed.text.capacity(), whole.size());
+    plot::release(failed);
+    EXPECT_TRUE(failed.text.empty());
+    EXPECT_LT(failed.text.capacity(), 100u);
+    EXPECT_FALSE(failed.made);
+    EXPECT_EQ(failed.size, 0u);
     EXPECT_EQ(plot::too_large_for_clipboard(2'304'000'000, 2'147'483'646),
               "the text would be 2.3 GB, more than the clipboard takes (2.1 GB)");
 }

@@ -541,6 +541,32 @@ TEST(ViewKeys, CtrlPlusAndMinusZoomAboutTheChosenSampleOrTheMiddle)
     EXPECT_NEAR(middle.shown().y.lo / 2 + middle.shown().y.hi / 2, -5, 0.1);
 }
 
+// The pointer just off the plot's left edge, inside its slack, reads a sample; Ctrl+plus
+// zooms about it, and the new labels may widen and move the edge from under the pointer,
+// which then reads nothing: the zoom still keeps the sample it was about in view (found by
+// the fuzz target: this read the chosen sample after the new layout had cleared it).
+TEST(ViewKeys, CtrlPlusKeepsItsSampleWhenTheNewLayoutLeavesThePointerOffThePlot)
+{
+    const Data d = parabola();
+    for (const Key key : {Key::plus, Key::minus}) {
+        View v(d.series(), measure);
+        v.resize(kArea);
+        bool cleared = false;
+        for (int k = 0; k < 40; ++k) {
+            const plot::Rect& p = v.scene().plot;
+            v.pointer_moved({p.x - plot::style::kPickSlack + 0.25, p.y + p.height * 0.3});
+            const std::optional<std::size_t> was = v.chosen();
+            if (!was || !v.ring()) continue;
+            v.key(key, kCtrl);
+            cleared |= !v.chosen();
+            const plot::Ranges r = v.shown();
+            ASSERT_TRUE(d.x[*was] >= r.x.lo && d.x[*was] <= r.x.hi && d.y[*was] >= r.y.lo && d.y[*was] <= r.y.hi)
+                << "sample " << *was << " left the view at press " << k + 1;
+        }
+        EXPECT_TRUE(cleared) << "no layout moved the plot's edge from under the pointer";
+    }
+}
+
 TEST(ViewKeys, SteppingMovesTheViewAlong)
 {
     const Data d = parabola();
