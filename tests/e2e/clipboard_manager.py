@@ -1,17 +1,40 @@
 # SPDX-License-Identifier: MIT
 """A minimal clipboard manager for the end-to-end tests, as freedesktop.org's clipboard
-manager convention describes one: it owns CLIPBOARD_MANAGER, and when a program that is
-about to end asks it to SAVE_TARGETS, it copies the clipboard's text and PNG image from
-that program and from then on serves them as the clipboard's owner.
+manager convention describes one and as GNOME's, xfce4-clipman or parcellite behave: it owns
+CLIPBOARD_MANAGER, and when a program that is about to end asks it to SAVE_TARGETS, it
+copies from that program the targets the request lists (in the property the request
+names; all that the program offers when it names none) and nothing else, and from then on
+serves those as the clipboard's owner.
 
-Run on a display (DISPLAY set); prints "ready" once it owns CLIPBOARD_MANAGER.
+Run on a display (DISPLAY set); prints "ready" once it owns CLIPBOARD_MANAGER, and "saved"
+with the names of the targets it copied after each save.
+
+`request` is also what a pasting program does, for the tests that read a selection's reply.
 """
 import sys
 
 from Xlib import X, display
 from Xlib.protocol import event
 
-KEPT = ("UTF8_STRING", "image/png")
+# What a manager does not copy as data: the conversions every owner answers itself.
+NOT_DATA = ("TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION", "INSERT_PROPERTY")
+
+
+def request(d, window, selection, target, into):
+    """Asks the owner of `selection` for `target`, into the property `into` of `window`, and
+    waits for its answer: the property read (its type, format and value), or None when the
+    owner refused. Events that are not the answer are passed by."""
+    window.convert_selection(selection, target, into, X.CurrentTime)
+    d.flush()
+    while True:
+        e = d.next_event()
+        if e.type == X.SelectionNotify and e.selection == selection and e.target == target:
+            if e.property == X.NONE:
+                return None
+            p = window.get_full_property(into, X.AnyPropertyType)
+            window.delete_property(into)
+            d.flush()
+            return p
 
 
 def main():
@@ -22,6 +45,7 @@ def main():
     clipboard, manager, save_targets, targets = (atom(n) for n in ("CLIPBOARD", "CLIPBOARD_MANAGER", "SAVE_TARGETS",
                                                                    "TARGETS"))
     incoming = atom("PLORVIK_TEST_CLIPBOARD")
+    skipped = {atom(n) for n in NOT_DATA}
     window.set_selection_owner(manager, X.CurrentTime)
     d.sync()
     if d.get_selection_owner(manager) != window:
@@ -30,22 +54,10 @@ def main():
     print("ready", flush=True)
     stored = {}  # target atom -> (type atom, format, value)
 
-    def fetch(target):
-        window.convert_selection(clipboard, target, incoming, X.CurrentTime)
-        d.flush()
-        while True:
-            e = d.next_event()
-            if e.type == X.SelectionNotify and e.selection == clipboard:
-                if e.property == X.NONE:
-                    return None
-                p = window.get_full_property(incoming, X.AnyPropertyType)
-                window.delete_property(incoming)
-                return p
-
-    def reply(request, prop):
-        notify = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
-                                       target=request.target, property=prop)
-        request.requestor.send_event(notify)
+    def reply(e, prop):
+        notify = event.SelectionNotify(time=e.time, requestor=e.requestor, selection=e.selection,
+                                       target=e.target, property=prop)
+        e.requestor.send_event(notify)
         d.flush()
 
     while True:
@@ -53,15 +65,22 @@ def main():
         if e.type != X.SelectionRequest:
             continue
         if e.selection == manager and e.target == save_targets:
-            offered = fetch(targets)
-            names = [d.get_atom_name(a) for a in offered.value] if offered is not None else []
-            for name in KEPT:
-                if name in names:
-                    p = fetch(atom(name))
-                    if p is not None:
-                        stored[atom(name)] = (p.property_type, p.format, p.value)
+            listed = e.requestor.get_full_property(e.property, X.AnyPropertyType) if e.property != X.NONE else None
+            if listed is None:
+                offered = request(d, window, clipboard, targets, incoming)
+                listed = offered.value if offered is not None else []
+            else:
+                listed = listed.value
+            stored.clear()
+            for target in listed:
+                if target in skipped:
+                    continue
+                p = request(d, window, clipboard, target, incoming)
+                if p is not None:
+                    stored[target] = (p.property_type, p.format, p.value)
             window.set_selection_owner(clipboard, X.CurrentTime)
-            reply(e, e.property or save_targets)
+            print("saved", *(d.get_atom_name(a) for a in stored), flush=True)
+            reply(e, e.property if e.property != X.NONE else save_targets)
         elif e.selection == clipboard and e.target == targets:
             e.requestor.change_property(e.property, atom("ATOM"), 32, [targets, *stored])
             reply(e, e.property)

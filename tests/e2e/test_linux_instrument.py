@@ -230,6 +230,8 @@ class InstrumentTest(SessionCase):
         self.assert_ended_cleanly(proc)
 
     def test_the_copy_outlasts_the_program_with_a_clipboard_manager(self):
+        """The manager keeps the targets the program lists when it ends (SAVE_TARGETS), as
+        real ones do: the text and the picture both, each pasted back to the byte."""
         manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "clipboard_manager.py")],
                                    env=self.x.env, stdout=subprocess.PIPE, text=True)
         try:
@@ -238,18 +240,26 @@ class InstrumentTest(SessionCase):
             self.x.key(window, "ctrl+c")
             wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
                      "nothing on the clipboard")
+            pasted = {target: self.paste(target) for target in ("UTF8_STRING", "image/png")}
             self.dismiss(window, "Escape")
             self.assert_ended_cleanly(proc)
+            self.assertEqual(sorted(manager.stdout.readline().split()), ["UTF8_STRING", "image/png", "saved"])
             # plorvik is gone: the manager has the copy now.
-            lines = self.x.run(["xclip", "-o", "-selection", "clipboard"]).splitlines()
-            self.assertEqual(len(lines), 101)
-            self.assertEqual(lines[1], "0\t-0")
-            targets = self.x.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"]).split()
-            self.assertIn("image/png", targets)
+            lines = pasted["UTF8_STRING"].decode().splitlines()
+            self.assertEqual((len(lines), lines[1]), (101, "0\t-0"))
+            self.assertTrue(pasted["image/png"].startswith(b"\x89PNG\r\n\x1a\n"))
+            for target, before in pasted.items():
+                with self.subTest(target=target):
+                    self.assertEqual(self.paste(target), before)
         finally:
             manager.kill()
             manager.wait()
             manager.stdout.close()
+
+    def paste(self, target):
+        """The clipboard's `target`, as xclip pastes it."""
+        return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=self.x.env,
+                              capture_output=True, timeout=30, check=True).stdout
 
     def test_ctrl_s_saves_png_svg_and_pdf_through_the_dialog(self):
         folder = tempfile.mkdtemp(prefix="plorvik-saved-", dir=self.shots)

@@ -146,6 +146,32 @@ class WindowsPopupTest(WineCase):
         w, h = graph.size
         return graph.crop((0, h - 55, w, h - 30)).tobytes() + graph.crop((0, 0, 50, h - 55)).tobytes()
 
+    def test_a_press_moved_less_than_the_systems_drag_width_is_a_click(self):
+        """The drag thresholds are Windows' own, across and down (SM_CXDRAG, SM_CYDRAG; in
+        the registry DragWidth and DragHeight), read at each press: 40 pixels across and 4
+        down, a press moved 30 pixels across and let go is a click and leaves the view, one
+        moved 50 pans it."""
+        self.wine([WINE, "reg", "add", DESKTOP_KEY, "/v", "DragWidth", "/t", "REG_SZ", "/d", "40", "/f"])
+        self.addCleanup(self.wine, [WINE, "reg", "add", DESKTOP_KEY, "/v", "DragWidth", "/t", "REG_SZ", "/d", "4", "/f"])
+        proc, window = self.launch()
+        first = self.labels(self.graph_shot(window, "before-press"))
+        _, _, w, h = self.x.geometry(window)
+        for moved, pans in ((30, False), (50, True)):
+            with self.subTest(moved=moved):
+                self.x.run(["xdotool", "mousemove", "--window", str(window), str(w // 2), str(h // 3), "mousedown", "1"])
+                for _ in range(moved // 5):
+                    self.x.run(["xdotool", "mousemove_relative", "--", "5", "0"])
+                self.x.run(["xdotool", "mouseup", "1"])
+                if pans:
+                    wait_for(lambda: self.labels(self.graph_shot(window, "dragged")) != first, 15,
+                             f"a press moved {moved} px did not pan")
+                else:
+                    time.sleep(1)
+                    self.assertEqual(self.labels(self.graph_shot(window, "clicked")), first,
+                                     f"a press moved {moved} px, less than the drag width, panned")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_keys_the_graph_does_not_use_reach_the_dialog(self):
         proc, window = self.launch()
         self.shot(window, "keys")

@@ -18,6 +18,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 import graph_image  # noqa: E402
 from accessibility_session import AccessibleCase  # noqa: E402
+from clipboard_manager import request  # noqa: E402
 from xsession import XSession, finish, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
@@ -61,6 +62,21 @@ def fill(folder):
 def clipboard(x, target="TARGETS"):
     return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=x.env,
                           capture_output=True, timeout=120).stdout
+
+
+def reply_types(x, targets):
+    """The type each of `targets` of the clipboard is answered with, by name, as a pasting
+    program reads it from the property it asked for (None for a refusal)."""
+    from Xlib import display
+    d = display.Display(x.display)
+    try:
+        screen = d.screen()
+        window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
+        into = d.intern_atom("PLORVIK_TEST_PASTE")
+        answers = {t: request(d, window, d.intern_atom("CLIPBOARD"), d.intern_atom(t), into) for t in targets}
+        return {t: p and d.get_atom_name(p.property_type) for t, p in answers.items()}
+    finally:
+        d.close()
 
 
 class Session(unittest.TestCase):
@@ -147,6 +163,12 @@ class KeepingTest(Session):
         for target in sorted(offered - {"image/png"}):
             self.assertEqual(clipboard(self.x, target), utf8, target)
         self.assertTrue(clipboard(self.x, "image/png").startswith(b"\x89PNG"))
+        # Each answered as the type asked for; TEXT leaves the type to the owner, and ASCII
+        # is a STRING. A paste that checks the type drops any other.
+        self.assertEqual(reply_types(self.x, sorted(offered)),
+                         {"UTF8_STRING": "UTF8_STRING", "text/plain;charset=utf-8": "text/plain;charset=utf-8",
+                          "text/plain": "text/plain", "STRING": "STRING", "COMPOUND_TEXT": "COMPOUND_TEXT",
+                          "TEXT": "STRING", "image/png": "image/png"})
         self.x.key(window, "Escape")
         self.assertEqual(finish(proc), (0, ""))
 
@@ -400,6 +422,39 @@ class KeepingTest(Session):
                 with open(path) as f:
                     content = f.read()
                 self.assertTrue(content == "old" or content.rstrip().endswith("</svg>"), content[-40:])
+
+    def test_one_sigterm_during_a_save_ends_the_program_once_the_file_is_in_place(self):
+        """A single SIGTERM while the file is written: held, the save goes on to its end and
+        the signal ends the program then, as it would have at once. strace stretches each
+        fsync to 0.3 s, so that the signal surely comes while GIO's temporary file is
+        there; a signal the save lost would leave the pop-up up."""
+        folder = tempfile.mkdtemp(dir=self.dir)
+        path = os.path.join(folder, "old.svg")
+        with open(path, "w") as f:
+            f.write("old")
+        proc, window = self.launch([EXTREME_POPUP, "a million points, shuffled"])
+        tracer = subprocess.Popen(["strace", "-p", str(proc.pid), "-o", "/dev/null", "-e", "trace=fsync",
+                                   "-e", "inject=fsync:delay_enter=300000"], stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (tracer.poll() is None and (tracer.kill(), tracer.wait()), tracer.stderr.close()))
+        self.assertIn("attached", tracer.stderr.readline())
+        self.fill_save_dialog(window, path)
+        question = self.x.find_window(MESSAGE_TITLE, timeout=10)
+        self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Return"])
+        temporary = lambda: [n for n in os.listdir(folder) if n != "old.svg"]  # noqa: E731
+        wait_for(temporary, 60, "no temporary file was written", interval=0.005)
+        proc.send_signal(signal.SIGTERM)
+        wait_for(lambda: not temporary() or proc.poll() is not None, 10, "the save did not end", interval=0.005)
+        saved = time.monotonic()
+        try:
+            proc.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            self.fail("the program went on for a second after the save: the SIGTERM held during it was lost")
+        finish(proc)
+        self.assertEqual((proc.returncode, os.listdir(folder)), (-signal.SIGTERM, ["old.svg"]))
+        self.assertLess(time.monotonic() - saved, 1)
+        with open(path) as f:
+            content = f.read()
+        self.assertTrue(content.startswith("<?xml") and content.rstrip().endswith("</svg>"), content[-40:])
 
     def test_a_cancelled_or_failed_save_adds_no_recent_file(self):
         recent = os.path.join(self.x.home, ".local/share/recently-used.xbel")
