@@ -81,7 +81,9 @@ using State = GraphControl::State;
 
 plot::Modifiers modifiers_of(guint state)
 {
-    return {.shift = (state & GDK_SHIFT_MASK) != 0, .ctrl = (state & GDK_CONTROL_MASK) != 0};
+    return {.shift = (state & GDK_SHIFT_MASK) != 0,
+            .ctrl = (state & GDK_CONTROL_MASK) != 0,
+            .alt = (state & GDK_MOD1_MASK) != 0};
 }
 
 std::optional<plot::Key> key_of(guint keyval)
@@ -103,6 +105,8 @@ std::optional<plot::Key> key_of(guint keyval)
     case GDK_KEY_c: return Key::c;
     case GDK_KEY_s: return Key::s;
     case GDK_KEY_l: return Key::l;
+    case GDK_KEY_m: return Key::m;
+    case GDK_KEY_g: return Key::g;
     case GDK_KEY_F10: return Key::f10;
     case GDK_KEY_Menu: return Key::menu;
     case GDK_KEY_Escape: return Key::escape;
@@ -477,7 +481,7 @@ void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trig
                                                plot::proposed_file_name(title)))
             say(view.done_announcement(outcome.command, *saved));
         break;
-    case plot::Command::open_menu: open_context_menu(menu, area, trigger, outcome.at); break;
+    case plot::Command::open_menu: open_context_menu(menu, area, trigger, outcome.at, view); break;
     case plot::Command::set_view:
         if (const auto ranges = ask_view(GTK_WINDOW(gtk_widget_get_toplevel(area)), view.shown()))
             apply(view.set_view(*ranges));
@@ -598,7 +602,8 @@ GraphControl::GraphControl(const plot::Series& series, std::string title, GtkLab
     gtk_label_set_text(readout, s->view.readout().c_str());
 
     s->request_minimum_size();
-    s->menu = create_context_menu(area, [s](const plot::MenuItem& item) { s->run(s->view.menu_chosen(item), nullptr); });
+    s->menu = create_context_menu(
+        area, [s](const plot::MenuItem& item) { s->run(s->view.menu_chosen(item), nullptr); }, s->view);
     g_object_ref_sink(s->menu);
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), s);
     g_signal_connect(area, "size-allocate", G_CALLBACK(on_size_allocate), s);

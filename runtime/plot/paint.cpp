@@ -53,7 +53,7 @@ void paint_scene(Canvas& canvas, const Scene& scene, const Palette& colours, con
 {
     using namespace style;
     canvas.clear(colours.background);
-    canvas.lines(scene.grid, colours.grid, kGridWidth, LineCap::butt);
+    if (scene.grid_shown) canvas.lines(scene.grid, colours.grid, kGridWidth, LineCap::butt);
     canvas.lines(scene.axis_lines, colours.axis, kAxisWidth, LineCap::square);
 
     if (art.mask != nullptr) {
@@ -73,6 +73,9 @@ void paint_scene(Canvas& canvas, const Scene& scene, const Palette& colours, con
 void paint_overlay(Canvas& canvas, const View& view, const Palette& colours)
 {
     using namespace style;
+    // The mark's ring, wider and in the frame's colour, stays apart from the one being read
+    // when both are on the same sample.
+    if (const auto mark = view.mark_ring()) canvas.circle(*mark, kMarkRingRadius, kMarkRingWidth, colours.axis);
     if (const auto ring = view.ring()) canvas.circle(*ring, kHighlightRadius, kHighlightWidth, colours.curve);
     if (const auto band = view.rubber_band()) {
         // Half a pixel in, so that the one-pixel outline is sharp.

@@ -55,9 +55,9 @@ Document document_of(const Scene& screen, std::string_view title, const MeasureT
 void paint_scene(Canvas& canvas, const Scene& scene, const Palette& colours, const CurveArt& art,
                  const MeasureText& measure);
 
-// What goes over the screen's picture: the ring around the sample being read, the
-// rectangle of a zoom drag in progress, and while no point is in view, the arrow at the
-// plot's edge towards the data with the line that says how to get back.
+// What goes over the screen's picture: the rings around the marked sample and the one
+// being read, the rectangle of a zoom drag in progress, and while no point is in view, the
+// arrow at the plot's edge towards the data with the line that says how to get back.
 void paint_overlay(Canvas& canvas, const View& view, const Palette& colours);
 
 // The dashed ring just inside an area of `area` that shows the graph has the keyboard.

@@ -24,6 +24,35 @@ std::string readout_text(const Series& series, std::size_t sample)
     return std::to_string(sample) + "   x = " + exact_text(series.x[sample]) + "   y = " + exact_text(series.y[sample]);
 }
 
+std::string measure_text(const Series& series, std::size_t mark, std::optional<std::size_t> sample)
+{
+    const std::string marked = fill(tr("mark {mark}   x = {x}   y = {y}"), {{"mark", std::to_string(mark)},
+                                                                           {"x", exact_text(series.x[mark])},
+                                                                           {"y", exact_text(series.y[mark])}});
+    if (!sample) return marked + "   " + tr("Measure: point at a sample; Shift+M clears the mark.");
+    if (*sample == mark) return marked + "   " + tr("(the marked sample: M again clears the mark)");
+    const std::size_t i = *sample;
+    const double dx = series.x[i] - series.x[mark];
+    const double dy = series.y[i] - series.y[mark];
+    const std::string x = exact_text(dx), y = exact_text(dy);
+    const std::string measure =
+        dx == 0 ? fill(tr("\u0394x = {dx}   \u0394y = {dy}   no slope, as \u0394x is 0"), {{"dx", x}, {"dy", y}})
+                : fill(tr("\u0394x = {dx}   \u0394y = {dy}   \u0394y/\u0394x = {slope}"),
+                       {{"dx", x}, {"dy", y}, {"slope", exact_text(dy / dx)}});
+    // The two samples after the slope, in brackets with no field gap in them: in two lines
+    // (readout_lines) Δx and Δy then have the first, the slope and the samples the second.
+    // TRANSLATORS: from the mark to the sample read: the differences are the latter's
+    // values less the former's.
+    const std::string both = fill(tr("(from mark {mark}: x = {mark_x}, y = {mark_y}; to {sample}: x = {x}, y = {y})"),
+                                  {{"mark", std::to_string(mark)},
+                                   {"mark_x", exact_text(series.x[mark])},
+                                   {"mark_y", exact_text(series.y[mark])},
+                                   {"sample", std::to_string(i)},
+                                   {"x", exact_text(series.x[i])},
+                                   {"y", exact_text(series.y[i])}});
+    return measure + " " + both;
+}
+
 namespace {
 
 constexpr std::string_view kFieldGap = "   ";

@@ -20,6 +20,15 @@ std::string exact_text(double v);
 // "35   x = 0.35000000000000003   y = -1.2250000000000003" for sample 35.
 std::string readout_text(const Series& series, std::size_t sample);
 
+// The readout with a sample marked: the measure from `mark` to `sample`, then both samples.
+// Δx and Δy are the sample's values less the mark's, and the slope Δy/Δx, each computed
+// in doubles and written as readout_text writes values:
+// "Δx = 0.15   Δy = -0.825   Δy/Δx = -5.5 (from mark 20: x = 0.2, y = -0.4; to 35: x = 0.35, y = ...)".
+// The measure goes first, as one line is cut at its end in a narrow window; in two lines
+// (readout_lines) Δx and Δy are the first, the slope and the samples the second. With no
+// sample read, or the mark itself, the mark's fields and then how to measure from it.
+std::string measure_text(const Series& series, std::size_t mark, std::optional<std::size_t> sample);
+
 // The longest readout a sample can have: an index of seven digits (ten million samples)
 // and two numbers of 17 digits with sign, point and exponent. A line as wide as this holds
 // every readout of a series that long.

@@ -40,6 +40,7 @@ struct Scene {
     Ticks x_ticks, y_ticks;
     AxisText x_text, y_text;            // every tick's label and each axis's offset, as written
     std::vector<Segment> grid;          // light lines at the ticks, inside the frame
+    bool grid_shown = true;             // the user may turn the grid off; its lines stay laid out
     std::vector<Segment> axis_lines;    // frame and tick marks
     // The tick labels, each axis's offset and the axis names that fit: a label that would
     // leave the area or come within style::kLabelClearance of another is left out, and

@@ -22,6 +22,8 @@ constexpr double kFollowMargin = 0.05;
 // Wheel steps beyond this in one event zoom no further than the clamps allow anyway; the
 // bound keeps the factor finite and non-zero.
 constexpr double kMostSteps = 200;
+// Views kept for Back; the oldest go first beyond this.
+constexpr std::size_t kMostViews = 1000;
 
 // A range as a view may show it: finite, ordered, no narrower than its values allow.
 Range sane(Range r, Range fallback)
@@ -89,6 +91,7 @@ Changes View::lay_out()
     // memory side by side.
     marks_.reset();
     scene_ = build_scene(index_.data_ranges(), area_, measure_, shown_);
+    scene_.grid_shown = grid_;
     ++generation_;
     away_ = data_away(index_, scene_);
     if (!rasterised(index_)) marks_.emplace(mark_all(index_, scene_));
@@ -167,7 +170,93 @@ Changes View::reset()
 {
     if (!shown_) return {};
     shown_.reset();
+    Changes c = lay_out();
+    record();
+    return c;
+}
+
+// A finished gesture or key has left the view as it is now: kept as the newest view, in
+// place of any ahead of the one it was made from. A drag's views are not, until it ends.
+void View::record()
+{
+    if (drag_ != Drag::none || shown_ == history_[history_at_]) return;
+    history_.resize(history_at_ + 1);
+    history_.push_back(shown_);
+    ++history_at_;
+    if (history_.size() > kMostViews) {
+        history_.erase(history_.begin());
+        --history_at_;
+    }
+}
+
+Changes View::go_to(std::size_t entry)
+{
+    history_at_ = entry;
+    if (shown_ == history_[entry]) return {};
+    shown_ = history_[entry];
     return lay_out();
+}
+
+Changes View::back()
+{
+    if (drag_ != Drag::none) return {};
+    record();
+    return history_at_ > 0 ? go_to(history_at_ - 1) : Changes{};
+}
+
+Changes View::forward()
+{
+    if (drag_ != Drag::none) return {};
+    record();
+    return history_at_ + 1 < history_.size() ? go_to(history_at_ + 1) : Changes{};
+}
+
+// M marks the sample read, or clears the mark when that is the marked one; Shift+M clears it.
+Changes View::mark(bool clear)
+{
+    const Changes changed{.readout = true, .overlay = true, .view = false};
+    if (clear || (chosen_ && chosen_ == mark_)) {
+        if (!mark_) return {};
+        mark_.reset();
+        return changed;
+    }
+    if (!chosen_) return {};
+    mark_ = chosen_;
+    return changed;
+}
+
+// The grid's lines stay laid out: the picture is drawn again, the layout and the frame's
+// layer are kept.
+Changes View::toggle_grid()
+{
+    grid_ = !grid_;
+    scene_.grid_shown = grid_;
+    return {.readout = false, .overlay = false, .view = true};
+}
+
+std::optional<Point> View::place_in_view(std::size_t sample) const
+{
+    if (!laid_out()) return std::nullopt;
+    const double x = series_.x[sample], y = series_.y[sample];
+    const Ranges r = shown();
+    if (!(x >= r.x.lo && x <= r.x.hi && y >= r.y.lo && y <= r.y.hi)) return std::nullopt;
+    return Point{scene_.x_map.data_to_pixel(x), scene_.y_map.data_to_pixel(y)};
+}
+
+std::optional<Point> View::mark_ring() const
+{
+    return mark_ ? place_in_view(*mark_) : std::nullopt;
+}
+
+MenuState View::menu_state(const MenuItem& item) const
+{
+    MenuState state;
+    if (item.mods.alt && item.key == Key::left) state.enabled = can_go_back();
+    if (item.mods.alt && item.key == Key::right) state.enabled = can_go_forward();
+    if (item.key == Key::g) state.checked = grid_;
+    if (item.key == Key::m)
+        state.enabled = item.mods.shift ? mark_.has_value() : chosen_.has_value() && chosen_ != mark_;
+    return state;
 }
 
 // Unlike show(), to which 0 and -0 are the same view, the view becomes the very doubles typed.
@@ -180,7 +269,9 @@ Changes View::set_view(Ranges ranges)
         same(ranges.y.hi, now.y.hi))
         return {};
     shown_ = ranges;
-    return lay_out();
+    Changes c = lay_out();
+    record();
+    return c;
 }
 
 Changes View::choose(std::optional<std::size_t> sample, bool by_keyboard)
@@ -289,6 +380,7 @@ Outcome View::pointer_released(Button button, Point at)
         o.command = Command::open_menu;
         o.at = at;
     }
+    record();
     return o;
 }
 
@@ -304,6 +396,20 @@ Changes View::double_clicked(Button button, Point at)
 }
 
 Changes View::wheel(double steps, Point at, Modifiers mods)
+{
+    const Changes c = wheel_now(steps, at, mods);
+    record();
+    return c;
+}
+
+Changes View::scroll_sideways(double steps, Point at)
+{
+    const Changes c = sideways_now(steps, at);
+    record();
+    return c;
+}
+
+Changes View::wheel_now(double steps, Point at, Modifiers mods)
 {
     pointer_ = at;
     if (!laid_out() || !under_wheel(at) || !std::isfinite(steps) || steps == 0) return {};
@@ -356,7 +462,7 @@ Changes View::keep_in_view(std::size_t sample)
                  following(now.y, y, 1 / std::max(1.0, scene_.plot.height))});
 }
 
-Changes View::scroll_sideways(double steps, Point at)
+Changes View::sideways_now(double steps, Point at)
 {
     pointer_ = at;
     if (!laid_out() || !under_wheel(at) || !std::isfinite(steps) || steps == 0) return {};
@@ -384,8 +490,10 @@ Changes View::flush_wheel()
 {
     const double steps = wheel_steps_, sideways = sideways_steps_;
     wheel_steps_ = sideways_steps_ = 0;
-    Changes c = steps != 0 ? wheel(steps, wheel_at_, wheel_mods_) : Changes{};
-    if (sideways != 0) c |= scroll_sideways(sideways, sideways_at_);
+    // The burst is one view to go back from, however many notches it held.
+    Changes c = steps != 0 ? wheel_now(steps, wheel_at_, wheel_mods_) : Changes{};
+    if (sideways != 0) c |= sideways_now(sideways, sideways_at_);
+    record();
     return c;
 }
 
@@ -476,6 +584,7 @@ Outcome View::key(Key key, Modifiers mods)
     user_moved_ = true;
     Outcome o = key_now(key, mods);
     o.changed |= wheeled;
+    record();
     return o;
 }
 
@@ -508,6 +617,16 @@ Outcome View::key_now(Key key, Modifiers mods)
     };
     if (!laid_out() && !(mods.ctrl && (key == Key::c || key == Key::s))) {
         o.handled = false;
+        return o;
+    }
+    if (mods.alt) {
+        // Alt+Left and Alt+Right walk the views, as a browser's pages; the other Alt keys are
+        // the dialog's access keys and the system's.
+        if (mods.ctrl || mods.shift || (key != Key::left && key != Key::right)) {
+            o.handled = false;
+            return o;
+        }
+        o.changed = key == Key::left ? back() : forward();
         return o;
     }
     if (mods.ctrl) {
@@ -560,6 +679,11 @@ Outcome View::key_now(Key key, Modifiers mods)
     case Key::page_down:
     case Key::home:
     case Key::end: o.changed = step(key); return o;
+    case Key::m: o.changed = mark(mods.shift); return o;
+    case Key::g:
+        if (mods.shift) o.handled = false;
+        else o.changed = toggle_grid();
+        return o;
     default: o.handled = false; return o;
     }
 }
@@ -587,6 +711,7 @@ std::optional<Label> View::away_hint() const
 
 std::string View::readout() const
 {
+    if (mark_) return measure_text(series_, *mark_, chosen_);
     if (chosen_) return readout_text(series_, *chosen_);
     // The count goes first: the line is cut at its end when the window is narrow.
     if (index_.plottable() < index_.size())
@@ -597,7 +722,7 @@ std::string View::readout() const
 std::string View::take_announcement()
 {
     if (!chosen_) return {};
-    std::string text = readout_text(series_, *chosen_);
+    std::string text = mark_ ? measure_text(series_, *mark_, chosen_) : readout_text(series_, *chosen_);
     if (text == announced_) return {};
     announced_ = text;
     // Under a pointer at rest since the window opened: shown, and left as though said.

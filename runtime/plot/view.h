@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "away.h"
 #include "geometry.h"
@@ -38,11 +39,14 @@ enum class Button { left, right };
 // Keys in the core's own names; a back end maps its key codes (and the keypad's) to these.
 // Escape is the graph's only while a drag is in progress, which it cancels; otherwise it
 // goes on to the dialog, which it closes.
-enum class Key { left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, l };
+enum class Key {
+    left, right, up, down, page_up, page_down, home, end, plus, minus, zero, c, s, f10, menu, escape, l, m, g
+};
 
 struct Modifiers {
     bool shift = false;
     bool ctrl = false;
+    bool alt = false;  // only Alt+Left and Alt+Right are the graph's; other Alt keys go on
 };
 
 // What a back end must do for the user, beyond repainting.
@@ -66,6 +70,7 @@ struct MenuItem {
     bool has_shortcut() const { return shortcut != nullptr; }
 };
 inline constexpr Modifiers kCtrlKey{.shift = false, .ctrl = true};
+inline constexpr Modifiers kAltKey{.shift = false, .ctrl = false, .alt = true};
 inline constexpr MenuItem kMenuItems[] = {
     // TRANSLATORS: each label's access key, after its '_', differs from the others'; the
     // shortcuts are written as the desktop's menus write them in your language (Windows
@@ -79,6 +84,18 @@ inline constexpr MenuItem kMenuItems[] = {
     // Ctrl+L as in a browser or a file chooser: type where to go.
     {Command::set_view, tr_mark("Set _view\u2026"), tr_mark("Ctrl+L"), Key::l, kCtrlKey, true},
     {Command::copy_view, tr_mark("Copy view _ranges"), nullptr, Key::l, {}, false},
+    {Command::none, tr_mark("_Back"), tr_mark("Alt+Left"), Key::left, kAltKey, true},
+    {Command::none, tr_mark("_Forward"), tr_mark("Alt+Right"), Key::right, kAltKey, false},
+    {Command::none, tr_mark("Show _grid"), tr_mark("G"), Key::g, {}, true},
+    {Command::none, tr_mark("_Mark sample"), tr_mark("M"), Key::m, {}, true},
+    {Command::none, tr_mark("C_lear mark"), tr_mark("Shift+M"), Key::m, {.shift = true, .ctrl = false}, false},
+};
+
+// How an entry looks as the menu opens: greyed where choosing it would do nothing now
+// (Back with no earlier view), and ticked or not where it turns something on and off.
+struct MenuState {
+    bool enabled = true;
+    std::optional<bool> checked;  // nothing: a plain entry, never a check item
 };
 
 // An entry's label in the user's language for a toolkit that marks the access key by the
@@ -91,8 +108,8 @@ std::string menu_shortcut(const MenuItem& item);
 char access_key(std::string_view label);
 
 // What an event changed, so that a back end repaints only that: the readout line, the
-// overlay on the kept picture (the ring, the rubber band), or the picture itself (a new
-// view or size: scene() was laid out anew).
+// overlay on the kept picture (the rings, the rubber band), or the picture itself (a new
+// view or size: scene() was laid out anew; or the grid turned on or off).
 struct Changes {
     bool readout = false;
     bool overlay = false;
@@ -159,6 +176,25 @@ public:
     // Text is measured differently now (font, theme or screen changed): lays out anew.
     Changes remeasure();
 
+    // The views shown, as a browser keeps the pages: the whole graph first, then each view
+    // a finished gesture or key left (a zoom, a pan, a band, Ctrl+0). Back and forward
+    // (Alt+Left, Alt+Right) walk them; a new view after going back drops those ahead.
+    Changes back();
+    Changes forward();
+    // A view not kept yet (a drag's) counts as the newest: back goes to the one before it.
+    bool can_go_back() const { return history_at_ > 0 || shown_ != history_[history_at_]; }
+    bool can_go_forward() const { return history_at_ + 1 < history_.size() && shown_ == history_[history_at_]; }
+
+    // The measure: a sample marked (M) that the readout measures the sample read from.
+    std::optional<std::size_t> marked() const { return mark_; }
+    // Where the mark's ring goes, when the marked sample is in view.
+    std::optional<Point> mark_ring() const;
+    // The grid behind the data, on or off (G); ticks and labels stay either way.
+    bool grid_shown() const { return grid_; }
+
+    // What the menu shows for `item` now.
+    MenuState menu_state(const MenuItem& item) const;
+
     // The picture as laid out for the current size and view.
     const Scene& scene() const { return scene_; }
     // Counts the layouts: a frame drawn for one generation is stale in the next.
@@ -220,6 +256,13 @@ private:
     bool in_plot(Point at) const;
     bool under_wheel(Point at) const;
     Changes cancel_drag();
+    Changes wheel_now(double steps, Point at, Modifiers mods);
+    Changes sideways_now(double steps, Point at);
+    void record();
+    Changes go_to(std::size_t entry);
+    Changes mark(bool clear);
+    Changes toggle_grid();
+    std::optional<Point> place_in_view(std::size_t sample) const;
 
     Series series_;
     SeriesIndex index_;
@@ -255,6 +298,11 @@ private:
     std::uint64_t wheel_generation_ = 0;      // the layout that zoom left
     double sideways_steps_ = 0;
     Point sideways_at_{0, 0};
+
+    std::vector<std::optional<Ranges>> history_{std::nullopt};  // as shown_ keeps each view
+    std::size_t history_at_ = 0;                                 // the entry shown now
+    std::optional<std::size_t> mark_;
+    bool grid_ = true;
 };
 
 }  // namespace plot

@@ -13,7 +13,7 @@
 
 namespace backend {
 
-const plot::MenuItem* open_menu(HWND graph, plot::Point at, double scale)
+const plot::MenuItem* open_menu(HWND graph, plot::Point at, double scale, const plot::View& view)
 {
     HMENU menu = ::CreatePopupMenu();
     if (menu == nullptr) return nullptr;
@@ -23,7 +23,10 @@ const plot::MenuItem* open_menu(HWND graph, plot::Point at, double scale)
         if (item.separated && id > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         std::wstring text = widen(plot::menu_text(item, '&'));
         if (item.has_shortcut()) text += L"\t" + widen(plot::menu_shortcut(item));
-        ::AppendMenuW(menu, MF_STRING, ++id, text.c_str());
+        const plot::MenuState state = view.menu_state(item);
+        const UINT flags =
+            MF_STRING | (state.enabled ? 0 : MF_GRAYED) | (state.checked.value_or(false) ? MF_CHECKED : 0);
+        ::AppendMenuW(menu, flags, ++id, text.c_str());
     }
     POINT screen{static_cast<LONG>(std::lround(at.x * scale)), static_cast<LONG>(std::lround(at.y * scale))};
     ::ClientToScreen(graph, &screen);

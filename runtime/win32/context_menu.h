@@ -13,6 +13,7 @@ namespace backend {
 // pixels of `graph` at `scale` device pixels each: plot::kMenuItems with their access keys
 // and separators, every entry with its shortcut, as Windows' menus show them after a tab.
 // Returns the entry chosen, or null when the menu was dismissed or could not be made.
-const plot::MenuItem* open_menu(HWND__* graph, plot::Point at, double scale);
+// Entries are greyed and ticked as `view` says.
+const plot::MenuItem* open_menu(HWND__* graph, plot::Point at, double scale, const plot::View& view);
 
 }  // namespace backend

@@ -36,7 +36,9 @@ plot::Point point_of(const Popup& popup, LPARAM lparam)
 
 plot::Modifiers modifiers_now()
 {
-    return {.shift = ::GetKeyState(VK_SHIFT) < 0, .ctrl = ::GetKeyState(VK_CONTROL) < 0};
+    return {.shift = ::GetKeyState(VK_SHIFT) < 0,
+            .ctrl = ::GetKeyState(VK_CONTROL) < 0,
+            .alt = ::GetKeyState(VK_MENU) < 0};
 }
 
 std::optional<plot::Key> key_of(WPARAM key)
@@ -58,6 +60,8 @@ std::optional<plot::Key> key_of(WPARAM key)
     case 'C': return Key::c;
     case 'S': return Key::s;
     case 'L': return Key::l;
+    case 'M': return Key::m;
+    case 'G': return Key::g;
     default: return std::nullopt;
     }
 }
@@ -112,7 +116,7 @@ void run(Popup& popup, const plot::Outcome& outcome)
             say(popup, popup.view.done_announcement(outcome.command, narrow(*saved)));
         break;
     case plot::Command::open_menu: {
-        if (const plot::MenuItem* chosen = open_menu(popup.graph, outcome.at, popup.scale()))
+        if (const plot::MenuItem* chosen = open_menu(popup.graph, outcome.at, popup.scale(), popup.view))
             run(popup, popup.view.menu_chosen(*chosen));
         break;
     }
@@ -295,6 +299,14 @@ LRESULT CALLBACK graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         const plot::Outcome outcome = popup->view.key(*key, modifiers_now());
         run(*popup, outcome);
         if (outcome.handled) return 0;
+        break;
+    }
+    case WM_SYSKEYDOWN: {
+        // Keys with Alt held: Alt+Left and Alt+Right walk the views. DefWindowProc sees them
+        // all the same, which tells it a key came between Alt's press and its release: the
+        // release then opens no window menu.
+        const auto key = key_of(wparam);
+        if (key) run(*popup, popup->view.key(*key, modifiers_now()));
         break;
     }
     case WM_CONTEXTMENU:

@@ -118,3 +118,25 @@ def title_ink(image, frame, clearance=10):
     background = data[0, 0]
     return [(x, y) for y in range(max(0, frame[1] - clearance)) for x in range(image.size[0])
             if contrast(data[x, y], background) >= 3]
+
+
+def is_grid(pixel):
+    """The grid's light grey (style.h: kGrid, 224 on light backgrounds): a neutral grey,
+    lighter than the frame and the text, darker than the background."""
+    return max(pixel) - min(pixel) <= 8 and 170 <= pixel[0] <= 240
+
+
+def grid_columns(image, frame):
+    """The columns inside `frame` (frame_box's) that are grid grey over most of the plot's
+    height: where the vertical grid lines are drawn."""
+    left, top, right, bottom = frame
+    data = image.load()
+    rows = range(top + 2, bottom - 1)
+    return [x for x in range(left + 1, right) if sum(1 for y in rows if is_grid(data[x, y])) >= 0.6 * len(rows)]
+
+
+def tick_marks(image, frame, columns, below=3):
+    """Of `columns`, those with a tick mark under the frame: dark ink `below` pixels under
+    its bottom line, where the marks point out of the plot (style.h: kTickLength)."""
+    data = image.load()
+    return [x for x in columns if max(data[x, frame[3] + below]) < 120]

@@ -90,6 +90,67 @@ class InstrumentTest(SessionCase):
         self.dismiss(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def changed_shot(self, window, name, than, what):
+        """The graph's picture once it differs from `than` (bytes of an earlier one)."""
+        return wait_for(lambda: (lambda g: g.tobytes() != than and g)(self.graph_shot(window, name)), 10,
+                        f"{what} changed nothing")
+
+    def test_back_and_forward_bring_back_each_earlier_picture_exactly(self):
+        proc, window = self.launch()
+        pictures = [self.graph_shot(window, "history-0").tobytes()]
+        for key in ("ctrl+equal", "shift+Right"):
+            self.x.key(window, key)
+            pictures.append(self.changed_shot(window, f"history-{len(pictures)}", pictures[-1], key).tobytes())
+        # Back past the first view and forward past the newest stay where they are; the
+        # menu's Forward (its access key) is Alt+Right. A new view after going back drops
+        # the one ahead: Forward then leaves it as it is.
+        walk = (("alt+Left", 1), ("alt+Left", 0), ("alt+Left", 0), ("alt+Right", 1), ("menu f", 2),
+                ("alt+Right", 2), ("alt+Left", 1), ("shift+Up", None), ("alt+Right", None), ("alt+Left", 1))
+        for step, (keys, want) in enumerate(walk):
+            with self.subTest(step=step, keys=keys):
+                if keys == "menu f":
+                    self.x.key(window, "Menu")
+                    time.sleep(1)
+                    self.x.run(["xdotool", "key", "f"])
+                else:
+                    self.x.key(window, keys)
+                if want is None and keys == "shift+Up":
+                    pictures.append(self.changed_shot(window, f"history-walk-{step}", pictures[1], keys).tobytes())
+                    continue
+                expected = pictures[-1] if want is None else pictures[want]
+                wait_for(lambda: self.graph_shot(window, f"history-walk-{step}").tobytes() == expected, 10,
+                         f"{keys} did not bring back picture {want}")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_g_turns_the_grid_off_and_on_and_the_tick_marks_and_labels_stay(self):
+        proc, window = self.launch()
+        on = self.graph_shot(window, "grid-on")
+        frame = graph_image.frame_box(on)
+        columns = graph_image.grid_columns(on, frame)
+        self.assertGreaterEqual(len(columns), 4, f"no grid lines to be seen inside {frame}")
+        self.assertEqual(graph_image.tick_marks(on, frame, columns), columns, "a grid line without its tick mark")
+        for way in ("G", "the menu's Show grid"):
+            with self.subTest(way=way):
+                if way == "G":
+                    self.x.key(window, "g")
+                else:
+                    self.x.key(window, "Menu")
+                    time.sleep(1)
+                    self.x.run(["xdotool", "key", "g"])
+                off = self.changed_shot(window, "grid-off", on.tobytes(), way)
+                self.assertEqual(graph_image.grid_columns(off, frame), [], "grid lines still drawn")
+                self.assertEqual(graph_image.frame_box(off), frame)
+                self.assertEqual(graph_image.tick_marks(off, frame, columns), columns, "tick marks gone with the grid")
+                # The x labels, under the tick marks, as they were.
+                labels = (0, frame[3] + 6, frame[2] + 20, frame[3] + 30)
+                self.assertEqual(off.crop(labels).tobytes(), on.crop(labels).tobytes(), "the x labels changed")
+                self.x.key(window, "g")
+                wait_for(lambda: self.graph_shot(window, "grid-again").tobytes() == on.tobytes(), 10,
+                         "G again did not bring the grid back as it was")
+        self.dismiss(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_with_no_point_in_view_the_plot_says_how_to_get_back(self):
         # Panned 1.2 widths right of the data: a line of text in the middle of the plot;
         # 0.3 back, the last samples are in view and the middle is blank again.

@@ -29,7 +29,8 @@ LANGUAGES = {
         "hint": "Zeigen Sie auf die Kurve oder verwenden Sie die Pfeiltasten; Rechtsklick öffnet das Menü.",
         "description": "XY-Diagramm mit 100 Punkten; x von 0 bis 0.99; y von -9.801 bis -0",
         "menu": ["Daten kopieren", "Bild kopieren", "Speichern unter …", "Vergrößern", "Verkleinern",
-                 "Gesamtes Diagramm", "Ansicht festlegen …", "Ansichtsbereiche kopieren"],
+                 "Gesamtes Diagramm", "Ansicht festlegen …", "Ansichtsbereiche kopieren", "Zurück", "Vorwärts",
+                 "Gitterlinien anzeigen", "Punkt markieren", "Markierung entfernen"],
         "set view": "Ansicht festlegen",
         "fields": ["x von", "x bis", "y von", "y bis"],
         "comma": "»x von« enthält ein Komma: schreiben Sie das Dezimaltrennzeichen als Punkt (1.5) und keine "
@@ -47,7 +48,8 @@ LANGUAGES = {
         "hint": "Wijs de curve aan of gebruik de pijltjestoetsen; klik met rechts voor het menu.",
         "description": "XY-grafiek met 100 punten; x van 0 tot 0.99; y van -9.801 tot -0",
         "menu": ["Gegevens kopiëren", "Afbeelding kopiëren", "Opslaan als…", "Inzoomen", "Uitzoomen",
-                 "Hele grafiek", "Weergave instellen…", "Weergavebereiken kopiëren"],
+                 "Hele grafiek", "Weergave instellen…", "Weergavebereiken kopiëren", "Terug", "Vooruit",
+                 "Raster tonen", "Punt markeren", "Markering opheffen"],
         "set view": "Weergave instellen",
         "fields": ["x van", "x tot", "y van", "y tot"],
         "comma": "‘x van’ bevat een komma: schrijf het decimaalteken als punt (1.5), en geen scheidingstekens "
@@ -123,6 +125,11 @@ class LanguageTest(AccessibleCase):
     def names(self, root, role):
         return [n.get_name() for n in self.nodes(root, role)]
 
+    def menu_entries(self, root):
+        """The menu's entries in order, the check items (Show grid) among them."""
+        roles = (self.Atspi.Role.MENU_ITEM, self.Atspi.Role.CHECK_MENU_ITEM)
+        return [n.get_name() for n in self.nodes(root) if n.get_role() in roles]
+
     def text_of(self, node):
         return self.Atspi.Text.get_text(node, 0, self.Atspi.Text.get_character_count(node))
 
@@ -154,7 +161,7 @@ class LanguageTest(AccessibleCase):
 
                 # The context menu, from the keyboard.
                 self.keys(window, "shift+F10")
-                entries = wait_for(lambda: self.names(app, Atspi.Role.MENU_ITEM), 10, "the menu did not open")
+                entries = wait_for(lambda: self.menu_entries(app), 10, "the menu did not open")
                 self.assertEqual(entries, say["menu"])
                 # GTK writes the shortcuts beside the entries itself ("Strg+C"): kept for a look.
                 self.x.run(["import", "-window", "root", os.path.join(self.shots, f"menu-{locale}.png")])

@@ -28,6 +28,7 @@ READOUT = {
     0: "0   x = 0   y = -0",
     1: "1   x = 0.01   y = -0.001",
     11: "11   x = 0.11   y = -0.12100000000000001",
+    20: "20   x = 0.2   y = -0.4",
     23: "23   x = 0.23   y = -0.5290000000000001",
     24: "24   x = 0.24   y = -0.576",
     25: "25   x = 0.25   y = -0.625",
@@ -41,6 +42,11 @@ READOUT = {
 }
 
 HIGHLIGHT_RADIUS = 6  # style.h: the ring is stroked 2 px wide at this radius
+MARK_RING_RADIUS = 9  # style.h: the marked sample's ring, 1.5 px wide, in the frame's colour
+MARK_20 = "mark 20   x = 0.2   y = -0.4"
+# Sample 35 measured from the mark on 20: the differences and the slope as doubles.
+MEASURE_35_FROM_20 = ("\u0394x = 0.15000000000000002   \u0394y = -0.8250000000000003   \u0394y/\u0394x = -5.500000000000001 "
+                      "(from mark 20: x = 0.2, y = -0.4; to 35: x = 0.35000000000000003, y = -1.2250000000000003)")
 
 
 def sample_xy(i):
@@ -257,6 +263,44 @@ class ReadoutTest(AccessibleCase):
         self.assert_reads(READOUT[35], "pointer back on sample 35")
         self.point((width - 45, height - 20))
         self.assert_reads(HINT, "pointer gone, with the choice its own")
+        self.x.key(self.window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def mark_ring_ink(self, sample):
+        """Pixels on the mark's ring around `sample` that are dark now and were not at the start."""
+        cx, cy = self.where(sample)
+        image = graph_image.load(self.x.screenshot(self.window, os.path.join(self.shots, "mark.png")))
+        start, now = self.start.load(), image.load()
+        reach = MARK_RING_RADIUS + 2
+        return [(x, y) for y in range(int(cy) - reach, int(cy) + reach + 1)
+                for x in range(int(cx) - reach, int(cx) + reach + 1)
+                if abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - MARK_RING_RADIUS) <= 1.5
+                and max(now[x, y]) < 140 and max(start[x, y]) >= 140]
+
+    def test_m_marks_the_sample_read_and_the_readout_measures_from_it(self):
+        proc = self.launch()
+        self.point(self.where(20))
+        self.assert_reads(READOUT[20], "pointer on sample 20")
+        self.keys("m")
+        self.assert_reads(MARK_20 + "   (the marked sample: M again clears the mark)", "M on sample 20")
+        self.point(self.where(35))
+        # A screen reader hears the whole measure; the line under the graph has room for
+        # Δx, Δy and the slope whole, and cuts the samples after them short.
+        wait_for(lambda: self.description() == MEASURE_35_FROM_20, 5,
+                 f"the chart says {self.description()!r}, not the measure from 20 to 35")
+        shown = self.readout()
+        measure = MEASURE_35_FROM_20[:MEASURE_35_FROM_20.index(" (from")]
+        self.assertTrue(shown.startswith(measure) and shown.endswith("\u2026") and
+                        MEASURE_35_FROM_20.startswith(shown[:-1]), f"the readout shows {shown!r}")
+        self.assert_ring(35, "the sample read keeps its ring")
+        # The whole ring is some 56 pixels; the curve hides part of it.
+        wait_for(lambda: len(self.mark_ring_ink(20)) >= 25, 5, "no ring around the marked sample 20")
+        self.point((5, 5))
+        self.assert_reads(MARK_20 + "   Measure: point at a sample; Shift+M clears the mark.",
+                          "the pointer gone, the mark stays")
+        self.keys("shift+m")
+        self.assert_reads(HINT, "Shift+M cleared the mark")
+        wait_for(lambda: len(self.mark_ring_ink(20)) < 5, 5, "the mark's ring stayed")
         self.x.key(self.window, "Escape")
         self.assert_ended_cleanly(proc)
 

@@ -27,6 +27,10 @@ READOUT = {
     99: "99   x = 0.99   y = -9.801",
 }
 
+MARK_0 = "mark 0   x = 0   y = -0"
+MEASURE_1_FROM_0 = ("\u0394x = 0.01   \u0394y = -0.001   \u0394y/\u0394x = -0.1 "
+                    "(from mark 0: x = 0, y = -0; to 1: x = 0.01, y = -0.001)")
+
 
 class Listener:
     """accessible_events.exe running in the prefix; its lines as they come."""
@@ -88,6 +92,29 @@ class WindowsAccessibilityTest(WineCase):
         self.assertEqual(listener.heard("role"), [str(ROLE_SYSTEM_CHART)])
         self.assertEqual(listener.heard("name"), [TITLE])
 
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+        status, err = finish(listener.proc, timeout=30)
+        self.assertEqual(status, 0, f"the listener: {err!r}")
+
+    def test_a_screen_reader_hears_the_measure_from_the_marked_sample(self):
+        self.x.run(["xdotool", "mousemove", "0", "0"])
+        listener = Listener(self)
+        proc, window = self.launch()
+        self.shot(window, "start")
+        said = []
+        for key, value in (("Home", READOUT[0]),
+                           ("m", MARK_0 + "   (the marked sample: M again clears the mark)"),
+                           ("Right", MEASURE_1_FROM_0),
+                           ("shift+m", READOUT[1])):
+            self.x.key(window, key)
+            said.append(value)
+            try:
+                wait_for(lambda: len(listener.heard()) >= len(said), 15, "")
+            except TimeoutError:
+                pass
+            self.assertEqual(listener.heard("error"), [], key)
+            self.assertEqual(listener.heard(), said, f"after {key}; all it printed: {listener.lines}")
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
         status, err = finish(listener.proc, timeout=30)

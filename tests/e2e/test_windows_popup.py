@@ -172,6 +172,59 @@ class WindowsPopupTest(WineCase):
         self.x.key(window, "Escape")
         self.assert_ended_cleanly(proc)
 
+    def plot_shot(self, window, name):
+        """The graph alone, inside the focus rectangle round its edge."""
+        g = self.graph_shot(window, name)
+        return g.crop((4, 4, g.size[0] - 4, g.size[1] - 4))
+
+    def changed_shot(self, window, name, than, what):
+        return wait_for(lambda: (lambda g: g.tobytes() != than and g)(self.plot_shot(window, name)), 15,
+                        f"{what} changed nothing")
+
+    def test_alt_arrows_and_the_menu_walk_back_and_forth_through_the_views(self):
+        proc, window = self.launch()
+        pictures = [self.plot_shot(window, "history-0").tobytes()]
+        for key in ("ctrl+equal", "shift+Right"):
+            self.x.key(window, key)
+            pictures.append(self.changed_shot(window, f"history-{len(pictures)}", pictures[-1], key).tobytes())
+        # Alt+arrows come as WM_SYSKEYDOWN: were Alt's release to open the window menu, the
+        # keys after it would go to that menu and the pictures would stay.
+        walk = (("alt+Left", 1), ("alt+Left", 0), ("alt+Left", 0), ("alt+Right", 1), ("menu f", 2),
+                ("alt+Right", 2), ("alt+Left", 1))
+        for step, (keys, want) in enumerate(walk):
+            with self.subTest(step=step, keys=keys):
+                if keys == "menu f":
+                    self.x.key(window, "Menu")
+                    time.sleep(1)
+                    self.x.run(["xdotool", "key", "f"])
+                else:
+                    self.x.key(window, keys)
+                wait_for(lambda: self.plot_shot(window, f"history-walk-{step}").tobytes() == pictures[want], 15,
+                         f"{keys} did not bring back picture {want}")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
+    def test_g_turns_the_grid_off_and_on_and_the_tick_marks_stay(self):
+        proc, window = self.launch()
+        on = self.plot_shot(window, "grid-on")
+        frame = graph_image.frame_box(on)
+        columns = graph_image.grid_columns(on, frame)
+        self.assertGreaterEqual(len(columns), 4, f"no grid lines to be seen inside {frame}")
+        self.assertEqual(graph_image.tick_marks(on, frame, columns), columns, "a grid line without its tick mark")
+        self.x.key(window, "g")
+        off = self.changed_shot(window, "grid-off", on.tobytes(), "G")
+        self.assertEqual(graph_image.grid_columns(off, frame), [], "grid lines still drawn")
+        self.assertEqual(graph_image.frame_box(off), frame)
+        self.assertEqual(graph_image.tick_marks(off, frame, columns), columns, "tick marks gone with the grid")
+        # The menu's Show grid, by its access key, brings it back as it was.
+        self.x.key(window, "Menu")
+        time.sleep(1)
+        self.x.run(["xdotool", "key", "g"])
+        wait_for(lambda: self.plot_shot(window, "grid-again").tobytes() == on.tobytes(), 15,
+                 "Show grid did not bring the grid back as it was")
+        self.x.key(window, "Escape")
+        self.assert_ended_cleanly(proc)
+
     def test_keys_the_graph_does_not_use_reach_the_dialog(self):
         proc, window = self.launch()
         self.shot(window, "keys")

@@ -156,6 +156,40 @@ TEST(PaintScene, BackgroundGridFrameCurveDotsThenLabelsInTheirColoursAndWidths)
     EXPECT_EQ(texts, s.labels.size());
 }
 
+// With the grid turned off (G) its lines are not drawn; the frame and tick marks are, the
+// same as with it, and so are the labels.
+TEST(PaintScene, TheGridOffLeavesTheFrameTicksAndLabels)
+{
+    const fixture::Data d = fixture::parabola();
+    plot::View v(d.series(), fixture::measure);
+    v.resize({640, 430});
+    const plot::CurveArt art;
+    Recording on;
+    plot::paint_scene(on, v.scene(), kColours, art, fixture::measure);
+    EXPECT_TRUE(v.key(plot::Key::g, {}).changed.view);
+    Recording off;
+    plot::paint_scene(off, v.scene(), kColours, art, fixture::measure);
+    EXPECT_EQ(off.kinds(), (std::vector<std::string>{"clear", "lines square", "text"}));
+    EXPECT_EQ(on.kinds(), (std::vector<std::string>{"clear", "lines butt", "lines square", "text"}));
+    EXPECT_GE(on.first("lines butt").points.size(), 2u * 6);
+    const Call& frame_on = on.first("lines square");
+    const Call& frame_off = off.first("lines square");
+    // Four sides and a tick mark at every tick.
+    EXPECT_EQ(frame_off.points.size(), 2 * (4 + v.scene().x_ticks.count() + v.scene().y_ticks.count()));
+    ASSERT_EQ(frame_off.points.size(), frame_on.points.size());
+    for (std::size_t i = 0; i < frame_on.points.size(); ++i)
+        EXPECT_TRUE(fixture::same(frame_on.points[i], frame_off.points[i]));
+    EXPECT_EQ(off.calls.size(), on.calls.size() - 1);
+    // A document made from the screen's scene leaves it out too; G again brings it back.
+    Recording copy;
+    plot::paint_scene(copy, plot::document_of(v.scene(), "t", fixture::measure).scene, kColours, art, fixture::measure);
+    EXPECT_EQ(copy.kinds(), off.kinds());
+    v.key(plot::Key::g, {});
+    Recording again;
+    plot::paint_scene(again, v.scene(), kColours, art, fixture::measure);
+    EXPECT_EQ(again.kinds(), on.kinds());
+}
+
 // A mask replaces both the curve and its dots; a notice comes last, centred on the plot.
 TEST(PaintScene, AMaskInPlaceOfTheCurveAndANoticeLast)
 {
@@ -267,6 +301,23 @@ TEST(PaintOverlay, RingBandAndFocusWhereTheViewSays)
     EXPECT_EQ(band.rect.height, b.height - 1);
     EXPECT_EQ(band.text, std::to_string(kBandFillAlpha));
     EXPECT_EQ(band.width, kBandWidth);
+
+    // The marked sample's ring: wider, in the frame's colour, under the one being read.
+    v.pointer_released(plot::Button::right, from);
+    v.key(plot::Key::escape, {});
+    v.key(plot::Key::m, {});
+    v.key(plot::Key::right, {});
+    Recording marked;
+    plot::paint_overlay(marked, v, kColours);
+    ASSERT_EQ(marked.calls.size(), 2u);
+    const Call& mark = marked.calls[0];
+    ASSERT_TRUE(v.mark_ring());
+    EXPECT_TRUE(fixture::same(mark.points[0], *v.mark_ring()));
+    EXPECT_EQ(mark.rect.width, 2 * kMarkRingRadius);
+    EXPECT_EQ(mark.width, kMarkRingWidth);
+    EXPECT_EQ(mark.colour, kColours.axis);
+    EXPECT_TRUE(fixture::same(marked.calls[1].points[0], *v.ring()));
+    EXPECT_FALSE(fixture::same(*v.ring(), *v.mark_ring()));
 
     Recording f;
     plot::paint_focus(f, {640, 430}, kColours);

@@ -74,6 +74,40 @@ TEST(Readout, ShowsTheExactValues)
     EXPECT_EQ(plot::exact_text(5e-324), "5e-324");
 }
 
+// The measure from a marked sample: the differences and the slope as the doubles they are,
+// the sample read less the marked one, with the mark's and the sample's own values after.
+TEST(Readout, MeasuresFromTheMarkExactly)
+{
+    const Data d{{0.1, 0.3, 0.3, -2, 5, 0}, {1, 0.7, -0.0, 4, 4, 0}};
+    const struct {
+        std::size_t mark, sample;
+        const char* measure;
+    } cases[] = {
+        // Neither difference is the decimal one would write, nor the slope their quotient's.
+        {0, 1, "\u0394x = 0.19999999999999998   \u0394y = -0.30000000000000004   \u0394y/\u0394x = -1.5000000000000004"},
+        {1, 0, "\u0394x = -0.19999999999999998   \u0394y = 0.30000000000000004   \u0394y/\u0394x = -1.5000000000000004"},
+        {1, 2, "\u0394x = 0   \u0394y = -0.7   no slope, as \u0394x is 0"},
+        {3, 4, "\u0394x = 7   \u0394y = 0   \u0394y/\u0394x = 0"},
+        {4, 3, "\u0394x = -7   \u0394y = 0   \u0394y/\u0394x = -0"},
+        {5, 2, "\u0394x = 0.3   \u0394y = -0   \u0394y/\u0394x = -0"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = std::string(c.measure) + " (from mark " + std::to_string(c.mark) +
+                                     ": x = " + plot::exact_text(d.x[c.mark]) + ", y = " + plot::exact_text(d.y[c.mark]) +
+                                     "; to " + std::to_string(c.sample) + ": x = " + plot::exact_text(d.x[c.sample]) +
+                                     ", y = " + plot::exact_text(d.y[c.sample]) + ")";
+        EXPECT_EQ(plot::measure_text(d.series(), c.mark, c.sample), expected);
+    }
+    // In two lines, Δx and Δy on the first, the slope and the two samples on the second.
+    const std::string text = plot::measure_text(d.series(), 0, 1);
+    const std::size_t gap = text.find("   \u0394y/\u0394x");
+    ASSERT_NE(gap, std::string::npos);
+    EXPECT_EQ(plot::readout_lines(text, 1000, 2, measure), text.substr(0, gap) + "\n" + text.substr(gap + 3));
+    EXPECT_EQ(plot::measure_text(d.series(), 1, std::nullopt),
+              "mark 1   x = 0.3   y = 0.7   Measure: point at a sample; Shift+M clears the mark.");
+    EXPECT_EQ(plot::measure_text(d.series(), 2, 2), "mark 2   x = 0.3   y = -0   (the marked sample: M again clears the mark)");
+}
+
 TEST(Readout, DescribesTheGraphForScreenReaders)
 {
     Data d = parabola();

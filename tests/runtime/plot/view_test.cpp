@@ -20,6 +20,7 @@
 
 #include "fixture.h"
 #include "plot/layer.h"
+#include "plot/readout.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr plot::Size kArea{640, 430};
 constexpr Modifiers kNone{};
 constexpr Modifiers kShift{.shift = true, .ctrl = false};
 constexpr Modifiers kCtrl{.shift = false, .ctrl = true};
+constexpr Modifiers kAlt{.shift = false, .ctrl = false, .alt = true};
 constexpr Changes kNothing{};
 constexpr Changes kReadout{.readout = true, .overlay = true, .view = false};
 constexpr Changes kOverlay{.readout = false, .overlay = true, .view = false};
@@ -613,6 +615,12 @@ TEST(ViewKeys, CommandsAndKeysThatAreNotTheGraphs)
         {Key::c, kNone, false, Command::none},
         {Key::plus, kNone, false, Command::none},
         {Key::left, kCtrl, false, Command::none},
+        // Alt+Left and Alt+Right walk the views; the other Alt keys are the dialog's.
+        {Key::left, kAlt, true, Command::none},
+        {Key::up, kAlt, false, Command::none},
+        {Key::m, kAlt, false, Command::none},
+        {Key::left, {.shift = true, .ctrl = false, .alt = true}, false, Command::none},
+        {Key::g, kShift, false, Command::none},
     };
     for (const Case& c : cases) {
         const plot::Outcome o = v.key(c.key, c.mods);
@@ -634,13 +642,16 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
         if (!item.has_shortcut()) continue;
         std::string shortcut = item.shortcut;
         Modifiers mods;
-        for (const auto& [prefix, flag] : {std::pair{"Ctrl+", &mods.ctrl}, std::pair{"Shift+", &mods.shift}})
+        for (const auto& [prefix, flag] :
+             {std::pair{"Ctrl+", &mods.ctrl}, std::pair{"Shift+", &mods.shift}, std::pair{"Alt+", &mods.alt}})
             if (const auto at = shortcut.find(prefix); at != std::string::npos) {
                 *flag = true;
                 shortcut.erase(at, std::string(prefix).size());
             }
-        const std::map<std::string, Key> keys{{"C", Key::c}, {"S", Key::s}, {"0", Key::zero}, {"+", Key::plus},
-                                              {"-", Key::minus}, {"L", Key::l}};
+        const std::map<std::string, Key> keys{{"C", Key::c},          {"S", Key::s},     {"0", Key::zero},
+                                              {"+", Key::plus},       {"-", Key::minus}, {"L", Key::l},
+                                              {"Left", Key::left},    {"Right", Key::right}, {"M", Key::m},
+                                              {"G", Key::g}};
         ASSERT_EQ(keys.count(shortcut), 1u) << item.shortcut;
         View by_key(d.series(), measure), by_menu(d.series(), measure);
         for (View* v : {&by_key, &by_menu}) {
@@ -653,6 +664,7 @@ TEST(ViewKeys, EachMenuEntrysShortcutDoesWhatTheEntryDoes)
         EXPECT_EQ(pressed.command, chosen.command);
         EXPECT_EQ(pressed.changed.view, chosen.changed.view);
         EXPECT_TRUE(by_key.shown() == by_menu.shown());
+        EXPECT_EQ(by_key.grid_shown(), by_menu.grid_shown());
     }
 }
 
@@ -1184,6 +1196,211 @@ TEST(ViewGestures, HorizontalScrollingPansX)
     EXPECT_TRUE(v.flush_wheel().view);
     EXPECT_NEAR(v.shown().x.lo - before.x.lo, -0.1 * width(before.x), 1e-12);
     EXPECT_FALSE(v.scroll_sideways(1, {2, 2}).any()) << "not from the blank border";
+}
+
+// Each step is one event; after it the view must be the one named, a name first seen
+// naming the view that step made, and Back and Forward possible or not.
+struct HistoryStep {
+    const char* what;
+    std::function<void(View&)> event;
+    const char* view;
+    bool back, forward;
+};
+
+void walk(View& v, const std::vector<HistoryStep>& steps)
+{
+    std::map<std::string, plot::Ranges> seen;
+    for (const HistoryStep& s : steps) {
+        SCOPED_TRACE(s.what);
+        const plot::Ranges before = v.shown();
+        s.event(v);
+        const auto known = seen.find(s.view);
+        if (known != seen.end()) {
+            EXPECT_TRUE(v.shown() == known->second) << "not the view " << s.view;
+        } else {
+            EXPECT_FALSE(v.shown() == before) << "no new view";
+            seen.emplace(s.view, v.shown());
+        }
+        EXPECT_EQ(v.can_go_back(), s.back);
+        EXPECT_EQ(v.can_go_forward(), s.forward);
+    }
+}
+
+std::function<void(View&)> drag(Button button, Modifiers mods, Point by)
+{
+    return [=](View& v) {
+        const Point from = plot_centre(v);
+        v.pointer_pressed(button, from, mods);
+        for (int k = 1; k <= 4; ++k) v.pointer_moved({from.x + by.x * k / 4, from.y + by.y * k / 4});
+        v.pointer_released(button, {from.x + by.x, from.y + by.y});
+    };
+}
+
+const plot::MenuItem& entry(const char* label)
+{
+    for (const plot::MenuItem& item : plot::kMenuItems)
+        if (std::string(item.label) == label) return item;
+    ADD_FAILURE() << "no entry " << label;
+    return plot::kMenuItems[0];
+}
+
+TEST(ViewHistory, BackAndForwardWalkTheFinishedViews)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    const auto key = [](Key k, Modifiers m) { return [=](View& w) { w.key(k, m); }; };
+    walk(v, {
+        {"the whole graph is the first view", [](View& w) { w.resize(kArea); }, "whole", false, false},
+        {"a burst of three queued notches is one view",
+         [](View& w) {
+             for (int k = 0; k < 3; ++k) w.queue_wheel(1, plot_centre(w), kNone);
+             w.flush_wheel();
+         },
+         "wheel", true, false},
+        {"Alt+Left goes back over the whole burst", key(Key::left, kAlt), "whole", false, true},
+        {"Back at the first view stays", key(Key::left, kAlt), "whole", false, true},
+        {"Alt+Right", key(Key::right, kAlt), "wheel", true, false},
+        {"Forward at the newest stays", key(Key::right, kAlt), "wheel", true, false},
+        {"Ctrl+plus", key(Key::plus, kCtrl), "key", true, false},
+        {"a pan drag is one view, however many moves", drag(Button::left, kNone, {80, 30}), "pan", true, false},
+        {"Shift+Up after it", key(Key::up, kShift), "pan up", true, false},
+        {"back to where the drag left the view", key(Key::left, kAlt), "pan", true, true},
+        {"back", key(Key::left, kAlt), "key", true, true},
+        {"and back", key(Key::left, kAlt), "wheel", true, true},
+        {"a click that does not move keeps the views ahead",
+         [](View& w) {
+             w.pointer_pressed(Button::left, plot_centre(w), kNone);
+             w.pointer_released(Button::left, plot_centre(w));
+         },
+         "wheel", true, true},
+        {"a pan cancelled by Escape too",
+         [](View& w) {
+             const Point from = plot_centre(w);
+             w.pointer_pressed(Button::left, from, kNone);
+             w.pointer_moved({from.x + 50, from.y});
+             w.key(Key::escape, kNone);
+             w.pointer_released(Button::left, {from.x + 50, from.y});
+         },
+         "wheel", true, true},
+        {"a band zoom after going back drops the views ahead", drag(Button::right, kNone, {120, 80}), "band", true,
+         false},
+        {"Ctrl+minus after it", key(Key::minus, kCtrl), "band out", true, false},
+        {"back to the band's view", key(Key::left, kAlt), "band", true, true},
+        {"so back is where the band was drawn", key(Key::left, kAlt), "wheel", true, true},
+        {"Forward from the menu", [](View& w) { w.menu_chosen(entry("_Forward")); }, "band", true, true},
+        {"Shift+Right pans", key(Key::right, kShift), "shift", true, false},
+        {"Ctrl+0 is a view of its own", key(Key::zero, kCtrl), "whole", true, false},
+        {"Back from the menu", [](View& w) { w.menu_chosen(entry("_Back")); }, "shift", true, true},
+        {"a double click, as Ctrl+0", [](View& w) { w.double_clicked(Button::left, plot_centre(w)); }, "whole", true,
+         false},
+        {"a wheel notch not queued", [](View& w) { w.wheel(-1, plot_centre(w), kNone); }, "out", true, false},
+        {"the grid is no view", key(Key::g, kNone), "out", true, false},
+        {"back", key(Key::left, kAlt), "whole", true, true},
+        {"back", key(Key::left, kAlt), "shift", true, true},
+        {"a view set by its numbers drops the ones ahead",
+         [](View& w) { w.set_view({{0.1, 0.2}, {-1, 0}}); }, "typed", true, false},
+        {"and back from it", key(Key::left, kAlt), "shift", true, true},
+    });
+    // Going back lays out exactly the earlier picture: the same ticks and labels.
+    View fresh(d.series(), measure);
+    fresh.resize(kArea);
+    v.key(Key::zero, kCtrl);
+    v.key(Key::left, kAlt);
+    v.key(Key::left, kAlt);
+    while (v.can_go_back()) v.key(Key::left, kAlt);
+    ASSERT_TRUE(v.full_view());
+    ASSERT_EQ(v.scene().labels.size(), fresh.scene().labels.size());
+    for (std::size_t i = 0; i < v.scene().labels.size(); ++i)
+        EXPECT_EQ(v.scene().labels[i].text, fresh.scene().labels[i].text);
+}
+
+TEST(ViewHistory, BackDuringADragWaitsForItsEnd)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const Point from = plot_centre(v);
+    v.pointer_pressed(Button::left, from, kNone);
+    v.pointer_moved({from.x + 60, from.y});
+    const plot::Ranges dragged = v.shown();
+    EXPECT_TRUE(v.can_go_back());
+    const plot::Outcome o = v.key(Key::left, kAlt);
+    EXPECT_TRUE(o.handled);
+    EXPECT_FALSE(o.changed.view);
+    EXPECT_TRUE(v.shown() == dragged);
+    v.pointer_released(Button::left, {from.x + 60, from.y});
+    EXPECT_TRUE(v.key(Key::left, kAlt).changed.view);
+    EXPECT_TRUE(v.full_view());
+}
+
+TEST(ViewMeasure, MKeyMarksTheSampleReadAndTheReadoutMeasuresFromIt)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    EXPECT_FALSE(v.key(Key::m, kNone).changed.any()) << "nothing read, nothing marked";
+    EXPECT_FALSE(v.marked());
+    run(v, {
+        {"pointer over 20", move_to(20), kReadout, 20},
+        {"M marks it", press(Key::m), kReadout, 20},
+        {"the pointer on 35 measures from 20", move_to(35), kReadout, 35},
+    });
+    EXPECT_EQ(v.marked(), 20u);
+    EXPECT_EQ(v.readout(), plot::measure_text(d.series(), 20, 35));
+    EXPECT_EQ(v.readout(), "\u0394x = 0.15000000000000002   \u0394y = -0.8250000000000003   \u0394y/\u0394x = -5.500000000000001 "
+                           "(from mark 20: x = 0.2, y = -0.4; to 35: x = 0.35000000000000003, y = -1.2250000000000003)");
+    EXPECT_EQ(v.take_announcement(), v.readout()) << "screen readers hear the measure too";
+    ASSERT_TRUE(v.mark_ring());
+    EXPECT_TRUE(fixture::same(*v.mark_ring(), marker(v, 20)));
+
+    run(v, {
+        {"the pointer leaves: the mark alone", [](View& w) { return w.pointer_left(); }, kReadout, {}},
+        {"Shift+M clears it", press(Key::m, kShift), kReadout, {}},
+        {"and again does nothing", press(Key::m, kShift), kNothing, {}},
+        {"End reads 99", press(Key::end), kReadout, 99},
+        {"M marks it", press(Key::m), kReadout, 99},
+        {"M on the marked sample clears the mark", press(Key::m), kReadout, 99},
+        {"M marks it again", press(Key::m), kReadout, 99},
+        {"Left reads 98", press(Key::left), kReadout, 98},
+        {"M there moves the mark", press(Key::m), kReadout, 98},
+    });
+    EXPECT_EQ(v.marked(), 98u);
+    EXPECT_EQ(v.readout(), "mark 98   x = 0.98   y = -9.604000000000001   (the marked sample: M again clears the mark)");
+    // Out of view the mark keeps measuring, but has no ring.
+    v.key(Key::home, kNone);
+    v.key(Key::plus, kCtrl);
+    v.key(Key::plus, kCtrl);
+    EXPECT_TRUE(v.ring());
+    EXPECT_FALSE(v.mark_ring());
+    EXPECT_EQ(v.readout(), plot::measure_text(d.series(), 98, 0));
+}
+
+TEST(ViewMenu, EntriesAreGreyedOrTickedAsTheViewIs)
+{
+    const Data d = parabola();
+    View v(d.series(), measure);
+    v.resize(kArea);
+    const auto enabled = [&](const char* label) { return v.menu_state(entry(label)).enabled; };
+    EXPECT_FALSE(enabled("_Back"));
+    EXPECT_FALSE(enabled("_Forward"));
+    EXPECT_FALSE(enabled("_Mark sample")) << "no sample read";
+    EXPECT_FALSE(enabled("C_lear mark"));
+    EXPECT_TRUE(enabled("_Whole graph"));
+    EXPECT_EQ(v.menu_state(entry("Show _grid")).checked, true);
+    EXPECT_FALSE(v.menu_state(entry("_Back")).checked) << "a plain entry";
+    v.key(Key::plus, kCtrl);
+    EXPECT_TRUE(enabled("_Back"));
+    v.key(Key::left, kAlt);
+    EXPECT_FALSE(enabled("_Back"));
+    EXPECT_TRUE(enabled("_Forward"));
+    v.key(Key::home, kNone);
+    EXPECT_TRUE(enabled("_Mark sample"));
+    v.key(Key::m, kNone);
+    EXPECT_FALSE(enabled("_Mark sample")) << "that sample is the mark";
+    EXPECT_TRUE(enabled("C_lear mark"));
+    v.menu_chosen(entry("Show _grid"));
+    EXPECT_EQ(v.menu_state(entry("Show _grid")).checked, false);
+    EXPECT_FALSE(v.scene().grid_shown);
 }
 
 TEST(ViewMenu, EntriesHaveAccessKeysSeparatorsAndDoWhatTheirShortcutsDo)
