@@ -68,7 +68,8 @@ LANGUAGES = {
         "hint": "Pointez la courbe ou utilisez les touches fléchées\u00a0; clic droit pour le menu.",
         "description": "Graphique XY de 100 points\u00a0; x de 0 à 0.99\u00a0; y de -9.801 à -0",
         "menu": ["Copier les données", "Copier l’image", "Enregistrer sous…", "Zoom avant", "Zoom arrière",
-                 "Graphique entier", "Définir la vue…", "Copier les plages de la vue"],
+                 "Graphique entier", "Définir la vue…", "Copier les plages de la vue", "Précédent", "Suivant",
+                 "Afficher la grille", "Marquer l’échantillon", "Effacer la marque"],
         "set view": "Définir la vue",
         "fields": ["x de", "x à", "y de", "y à"],
         "comma": "«\u00a0x de\u00a0» contient une virgule\u00a0: écrivez la virgule décimale comme un point (1.5), "
@@ -87,7 +88,7 @@ LANGUAGES = {
         "hint": "Point at the curve or use the arrow keys; right-click for the menu.",
         "description": "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0",
         "menu": ["Copy data", "Copy image", "Save as…", "Zoom in", "Zoom out", "Whole graph", "Set view…",
-                 "Copy view ranges"],
+                 "Copy view ranges", "Back", "Forward", "Show grid", "Mark sample", "Clear mark"],
         "set view": "Set view",
         "fields": ["x from", "x to", "y from", "y to"],
         "comma": "“x from” has a comma: write the decimal point as a point (1.5), and no separators between thousands.",
