@@ -46,7 +46,7 @@ int prepare(std::string& why);
 // is not started again;
 bool toolkit_running();
 // and whether the calling thread may show a window: kPopupOk, or kPopupWrongThread with
-// `why` set. `started_on` is the thread start() succeeded on, if it ran.
+// `why` set (kPopupNoWindow where the toolkit came from a parent process, with fork()). `started_on` is the thread start() succeeded on, if it ran.
 int check_thread(std::optional<std::thread::id> started_on, std::string& why);
 // and the translator of our texts into the user's language (plot/text.h), or a null one for
 // English; asked once, when the first pop-up's thread may show a window.

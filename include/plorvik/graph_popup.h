@@ -25,6 +25,12 @@
  * and returns kPopupWrongThread. On Windows any thread may call; the pop-up runs its own
  * message loop on the calling thread and is modal to that thread's active window.
  *
+ * Processes. On Linux a child made with fork() after GTK has started in its parent shares
+ * the parent's connection to the display: a call there shows nothing and leaves that
+ * connection alone; it writes one line and returns kPopupNoWindow. The parent's later
+ * calls work as before. A child that starts with exec, or forked before GTK started, calls
+ * as any program does.
+ *
  * What the user can do in the window: read each sample's exact x and y by pointing at it
  * or stepping with the arrow keys, zoom (wheel, a rectangle, Ctrl+plus/minus) and pan,
  * copy the data as text with the picture (Ctrl+C), save the picture as PNG, SVG or PDF

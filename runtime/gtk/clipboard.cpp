@@ -30,6 +30,34 @@ const GtkTargetEntry kTextTargets[] = {
 const GtkTargetEntry kImageTarget = {const_cast<gchar*>("image/png"), 0, kImage};
 
 bool g_owned = false;  // the clipboard holds an offer of ours
+GdkAtom g_kept[2];     // the forms a clipboard manager is asked to keep
+gint g_kept_count = 0;
+
+// How long the clipboard manager has to take the copy: a manager copies a few megabytes
+// in well under that; one that does not answer keeps no one waiting longer.
+constexpr guint kStoreWaitMs = 1000;
+
+struct Store {
+    GMainLoop* loop;
+    GdkAtom manager;
+    guint timeout = 0;
+};
+
+// The manager's answer to SAVE_TARGETS, whether it kept the copy or not.
+gboolean on_store_answered(GtkWidget*, GdkEventSelection* event, gpointer data)
+{
+    auto* store = static_cast<Store*>(data);
+    if (event->selection == store->manager) g_main_loop_quit(store->loop);
+    return FALSE;
+}
+
+gboolean on_store_late(gpointer data)
+{
+    auto* store = static_cast<Store*>(data);
+    store->timeout = 0;
+    g_main_loop_quit(store->loop);
+    return G_SOURCE_REMOVE;
+}
 
 void on_get(GtkClipboard*, GtkSelectionData* data, guint info, gpointer owner)
 {
@@ -68,12 +96,11 @@ bool copy_to_clipboard(GtkWidget* widget, std::string text, GdkPixbuf* image)
     if (set) {
         g_owned = true;
         // A clipboard manager keeps one form of each when we end: the same bytes need
-        // not be held six times over.
-        GtkTargetEntry kept[2];
-        guint n = 0;
-        if (!offer->text.empty()) kept[n++] = kTextTargets[0];
-        if (offer->image != nullptr) kept[n++] = kImageTarget;
-        gtk_clipboard_set_can_store(clipboard, kept, n);
+        // not be held six times over. Handed over by keep_clipboard, not by GTK's own
+        // store, which would wait 10 s for a manager that does not answer.
+        g_kept_count = 0;
+        if (!offer->text.empty()) g_kept[g_kept_count++] = gdk_atom_intern_static_string(kTextTargets[0].target);
+        if (offer->image != nullptr) g_kept[g_kept_count++] = gdk_atom_intern_static_string(kImageTarget.target);
     } else {
         on_clear(clipboard, offer);
     }
@@ -83,8 +110,22 @@ bool copy_to_clipboard(GtkWidget* widget, std::string text, GdkPixbuf* image)
 
 void keep_clipboard()
 {
-    if (!g_owned) return;
-    gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    GdkDisplay* display = gdk_display_get_default();
+    if (!g_owned || g_kept_count == 0 || display == nullptr || !gdk_display_supports_clipboard_persistence(display))
+        return;
+    // The request freedesktop.org's clipboard manager convention describes, from a window
+    // of our own, answered while the loop below runs: the manager asks our clipboard for
+    // the kept forms, which GTK serves, and then answers the request.
+    GtkWidget* requestor = gtk_invisible_new_for_screen(gdk_display_get_default_screen(display));
+    gtk_widget_realize(requestor);
+    Store store{g_main_loop_new(nullptr, FALSE), gdk_atom_intern_static_string("CLIPBOARD_MANAGER")};
+    g_signal_connect(requestor, "selection-notify-event", G_CALLBACK(on_store_answered), &store);
+    store.timeout = g_timeout_add(kStoreWaitMs, on_store_late, &store);
+    gdk_display_store_clipboard(display, gtk_widget_get_window(requestor), GDK_CURRENT_TIME, g_kept, g_kept_count);
+    g_main_loop_run(store.loop);
+    if (store.timeout != 0) g_source_remove(store.timeout);
+    g_main_loop_unref(store.loop);
+    gtk_widget_destroy(requestor);
 }
 
 }  // namespace backend

@@ -22,7 +22,8 @@ inline constexpr std::size_t kLongestClipboardText = 2'147'483'646;
 bool copy_to_clipboard(GtkWidget* widget, std::string text, GdkPixbuf* image);
 
 // Hands what we put on the clipboard to the desktop's clipboard manager, if there is
-// one, so that it outlasts the program. Call before GTK goes.
+// one, so that it outlasts the program; waits a second at most for the manager to take
+// it. Call before GTK goes.
 void keep_clipboard();
 
 }  // namespace backend

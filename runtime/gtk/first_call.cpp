@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Linux back end: what prepare() (runtime/first_call.cpp) asks of GTK. Only GTK's own
 // thread may show a pop-up, since GTK 3 is not thread-safe and a window run from another
-// thread would wait for the main context for ever or corrupt GTK's state.
+// thread would wait for the main context for ever or corrupt GTK's state. Nor may a child
+// forked from the process that started GTK (toolkit_process.h).
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -11,8 +12,19 @@
 
 #include "backend.h"
 #include "plorvik/graph_popup.h"
+#include "toolkit_process.h"
 
 namespace backend {
+namespace {
+
+pid_t g_toolkit_process = 0;  // the process GTK was started in or first seen running in
+
+}  // namespace
+
+void note_toolkit_process()
+{
+    if (g_toolkit_process == 0) g_toolkit_process = getpid();
+}
 
 bool toolkit_running()
 {
@@ -21,6 +33,13 @@ bool toolkit_running()
 
 int check_thread(std::optional<std::thread::id> started_on, std::string& why)
 {
+    // GTK came with fork() from the parent: nothing here may talk to its display.
+    note_toolkit_process();
+    if (g_toolkit_process != getpid()) {
+        why = "XYGraphPopup: called in a child process made with fork() after GTK started in its parent; "
+              "only the process that started GTK may show the graph";
+        return kPopupNoWindow;
+    }
     // The thread that runs GTK's main loop now, gtk_main or a dialog's, is GTK's.
     GMainContext* context = g_main_context_default();
     if (g_main_context_is_owner(context)) return kPopupOk;

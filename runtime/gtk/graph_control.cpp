@@ -26,6 +26,7 @@
 #include "plot/text.h"
 #include "plot/view.h"
 #include "plot/view_ranges.h"
+#include "room.h"
 #include "system_colours.h"
 #include "view_dialog.h"
 
@@ -477,6 +478,11 @@ void GraphControl::State::run(const plot::Outcome& outcome, const GdkEvent* trig
         break;
     }
     case plot::Command::save:
+        // The dialog's threads and files are GLib's, which ends the process without them.
+        if (std::string why; !room_for(kSaveDialogThreads, kSaveDialogFiles, why)) {
+            report("cannot open the save dialog: " + why);
+            break;
+        }
         if (const auto saved = save_picture_as(GTK_WINDOW(gtk_widget_get_toplevel(area)), picture(),
                                                plot::proposed_file_name(title)))
             say(view.done_announcement(outcome.command, *saved));

@@ -5,11 +5,13 @@
 // so LC_NUMERIC, which that start-up sets too, changes none of them.
 #include <dlfcn.h>
 #include <libintl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "backend.h"
 #include "plot/text.h"
@@ -46,24 +48,58 @@ std::string own_folder()
     return path.substr(0, path.rfind('/'));
 }
 
-bool holds_catalogues(const std::string& folder)
+// Only the user running us, or root, can have changed it: owned by either, and writable by
+// no group or other user.
+bool kept_by_us(const std::string& path)
 {
-    for (const char* language : {PLORVIK_LANGUAGES})
-        if (::access((folder + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo").c_str(), R_OK) == 0) return true;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether `folder` holds our catalogues, each kept by us, in folders kept by us from
+// `prefix` down: a catalogue is read as trusted, glibc trusting its offsets.
+bool holds_catalogues(const std::string& prefix, const std::string& folder)
+{
+    for (const char* language : {PLORVIK_LANGUAGES}) {
+        const std::string mo = folder + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
+        if (::access(mo.c_str(), R_OK) != 0) continue;
+        bool kept = kept_by_us(prefix);
+        for (std::string::size_type slash = mo.find('/', prefix.size() + 1); kept; slash = mo.find('/', slash + 1)) {
+            kept = kept_by_us(mo.substr(0, slash));
+            if (slash == std::string::npos) break;
+        }
+        if (kept) return true;
+    }
     return false;
 }
 
-// Where our catalogues are: beside the file in the build tree (the program's folder, or
-// the library's parent), else where the installed tree has them relative to the program
-// or the library, so that an installed tree may move; else the configured place.
+bool ends_with(const std::string& path, const std::string& tail)
+{
+    return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+           path[path.size() - tail.size() - 1] == '/';
+}
+
+// Where our catalogues are: the build tree's own, for the program and the library in the
+// build tree they were made in; else the installed tree's, found from the program's or
+// the library's folder when that is the installed layout's bin or lib folder, so that an
+// installed tree may move, and only when that tree is kept by us (above); else the
+// configured place. Never a folder merely beside the file: a copy of the program in a
+// folder of anyone's would read whatever catalogue was put there, and glibc trusts a
+// catalogue's offsets as it reads them.
 std::string catalogue_folder()
 {
     const std::string here = own_folder();
-    if (!here.empty()) {
-        for (const char* relative : {"locale", "../locale", PLORVIK_LOCALE_FROM_BINDIR, PLORVIK_LOCALE_FROM_LIBDIR}) {
-            const std::string folder = here + "/" + relative;
-            if (holds_catalogues(folder)) return folder;
-        }
+    if (here == PLORVIK_BUILD_BINDIR || here == PLORVIK_BUILD_LIBDIR) return PLORVIK_BUILD_LOCALEDIR;
+    const std::pair<const char*, const char*> installed[] = {{PLORVIK_INSTALL_BINDIR, PLORVIK_LOCALE_FROM_BINDIR},
+                                                             {PLORVIK_INSTALL_LIBDIR, PLORVIK_LOCALE_FROM_LIBDIR}};
+    for (const auto& [layout, relative] : installed) {
+        if (!ends_with(here, layout)) continue;
+        const std::string prefix = here.substr(0, here.size() - std::string(layout).size() - 1);
+        char resolved[PATH_MAX];
+        if (::realpath((here + "/" + relative).c_str(), resolved) == nullptr) continue;
+        const std::string folder = resolved;
+        if (folder.rfind(prefix + "/", 0) == 0 && holds_catalogues(prefix, folder)) return folder;
     }
     return PLORVIK_LOCALEDIR;
 }

@@ -15,9 +15,11 @@
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,14 @@
 
 #include "backend.h"
 #include "display_lost.h"
+#include "room.h"
+#include "toolkit_process.h"
+
+// Xlib's own view of a display, for its output buffer (discard_requests below); its
+// min and max macros would hide the standard library's.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace backend {
 namespace {
@@ -41,12 +51,53 @@ gboolean end_every_dialog(gpointer)
     return G_SOURCE_REMOVE;
 }
 
+// While gtk_init_check opens the display, Xlib's exit handler for it is still its default,
+// exit(1), and Xlib takes it before it calls the handler below: a display lost then could
+// only end the process. Instead the handler jumps back out of the start, which then fails
+// with the line that says why. Nothing of GTK's is used after such a start.
+bool g_starting = false;
+std::jmp_buf g_start_lost;
+
+// A request that matches nothing, for Xlib's code that adds to the previous request.
+const xReq kNoRequest{};
+
+// Once the connection is broken, Xlib keeps each later request in its output buffer and
+// never sends it; when the buffer is full, the next request is made in a null pointer
+// (Xlib prints "request N length M would exceed buffer size"), which GDK's mapping of a
+// window reaches within its first few hundred requests. After each request the buffer is
+// emptied, so that GTK may go on with its requests until the dialogs have ended.
+int discard_requests(Display* display)
+{
+    display->bufptr = display->buffer;
+    display->last_req = const_cast<char*>(reinterpret_cast<const char*>(&kNoRequest));
+    return 0;
+}
+
+void drop_event(GdkEvent*, gpointer) {}
+
+// GTK's handling of each event, once the X server is seen to be there still. An event read
+// before the server went is handled before Xlib reads again and finds it gone, and its
+// handlers ask the server about the pointer and keyboard: GDK frees what an unanswered
+// XIQueryPointer left unset. A server that has hung up is taken as lost here instead, by a
+// request that makes Xlib find it out, and the event goes to no widget.
+void handle_event(GdkEvent* event, gpointer data)
+{
+    auto* xdisplay = static_cast<Display*>(data);
+    pollfd connection{ConnectionNumber(xdisplay), POLLRDHUP, 0};
+    if (g_lost.empty() && ::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        XNoOp(xdisplay);
+        XSync(xdisplay, False);
+    }
+    if (g_lost.empty()) gtk_main_do_event(event);
+}
+
 // Xlib calls this when the connection to the X server breaks: the server went away, or
 // xkill or the window manager killed us. It only notes why: its return leads to the exit
-// handler below.
+// handler below, or, while the display is still being opened, back out of the start.
 int on_lost_display(Display* display)
 {
     if (g_lost.empty()) g_lost = std::string("lost the connection to display '") + XDisplayString(display) + "'";
+    if (g_starting) std::longjmp(g_start_lost, 1);
     return 0;
 }
 
@@ -54,41 +105,85 @@ int on_lost_display(Display* display)
 // returns, the display is marked broken and every later Xlib call on it returns at once, so
 // GTK's loops run on without it; the dialogs are ended from the main loop, soon after,
 // rather than from inside Xlib, and the pop-up returns to its caller.
-void on_lost_display_exit(Display*, void*)
+void on_lost_display_exit(Display* display, void*)
 {
+    discard_requests(display);
+    XSetAfterFunction(display, discard_requests);
+    // Events read before the loss go to no widget: their handlers ask the server about
+    // the pointer and keyboard, and GDK frees what an unanswered XIQueryPointer left unset.
+    gdk_event_handler_set(drop_event, nullptr, nullptr);
     static bool ending = false;
     if (ending) return;
     ending = true;
     g_idle_add_full(G_PRIORITY_HIGH, end_every_dialog, nullptr, nullptr);
 }
 
+// gtk_init_check, with a display lost while it is opened taken as a failed start. GDK sets
+// its own handler for a lost display, which ends the process, when its X display type is
+// first used: that is done first here, so that ours replaces it before the display opens.
+// No object with a destructor lives in this frame, which the jump may leave.
+bool init_toolkit()
+{
+    g_type_class_unref(g_type_class_ref(GDK_TYPE_X11_DISPLAY));
+    XSetIOErrorHandler(on_lost_display);
+    g_starting = true;
+    if (setjmp(g_start_lost) != 0) {
+        g_starting = false;
+        return false;
+    }
+    const bool started = gtk_init_check(nullptr, nullptr);
+    GdkDisplay* display = started ? gdk_display_get_default() : nullptr;
+    // GDK's own handler exits with no word or with a note of its own; ours says which
+    // display was lost, in our one-line form.
+    if (display != nullptr && GDK_IS_X11_DISPLAY(display)) {
+        XSetIOErrorHandler(on_lost_display);
+        XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), on_lost_display_exit, nullptr);
+        gdk_event_handler_set(handle_event, gdk_x11_display_get_xdisplay(display), nullptr);
+    }
+    g_starting = false;
+    return started;
+}
+
 // GDK's Wayland back end logs a message of its own and exits when the connection to the
 // compositor breaks ("Error reading events from display: Broken pipe", or flushing, or
-// dispatching). We say it our way, with the same status. GDK logs in GLib's structured
-// form, which reaches only the log writer, not handlers set with g_log_set_handler.
+// dispatching; "Lost connection to Wayland compositor." while it opens the display, before
+// it is GDK's default). We say it our way, with the same status. GDK logs in GLib's
+// structured form, which reaches only the log writer, not handlers set with g_log_set_handler.
 GLogWriterOutput on_log(GLogLevelFlags level, const GLogField* fields, gsize n_fields, gpointer data)
 {
+    std::string domain, message;
+    for (gsize i = 0; i < n_fields; ++i) {
+        const auto* value = static_cast<const char*>(fields[i].value);
+        if (value == nullptr || fields[i].length > 0) continue;  // text fields only
+        if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
+        if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
+    }
+    if (domain != "Gdk") return g_log_writer_default(level, fields, n_fields, data);
     GdkDisplay* display = gdk_display_get_default();
+    std::string name;
     if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display)) {
-        std::string domain, message;
-        for (gsize i = 0; i < n_fields; ++i) {
-            const auto* value = static_cast<const char*>(fields[i].value);
-            if (value == nullptr || fields[i].length > 0) continue;  // text fields only
-            if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0) domain = value;
-            if (g_strcmp0(fields[i].key, "MESSAGE") == 0) message = value;
-        }
-        const bool lost = domain == "Gdk" &&
-                          (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
-                           message.rfind("Error reading events from display", 0) == 0 ||
-                           message.rfind("Error flushing display", 0) == 0 ||
-                           message.find("dispatching to Wayland display") != std::string::npos);
-        if (lost) {
-            // GDK ends the process as soon as this returns, from inside its event source:
-            // there is no returning to the caller from here. The process ends as a C program
-            // does, its buffers written and its exit handlers run, not with GDK's _exit.
-            report(std::string("lost the connection to Wayland display '") + gdk_display_get_name(display) + "'");
-            std::exit(1);
-        }
+        if (wl_display_get_error(gdk_wayland_display_get_wl_display(display)) != 0 ||
+            message.rfind("Error reading events from display", 0) == 0 ||
+            message.rfind("Error flushing display", 0) == 0 ||
+            message.find("dispatching to Wayland display") != std::string::npos)
+            name = gdk_display_get_name(display);
+    }
+    if (name.empty() && message.rfind("Lost connection to Wayland compositor", 0) == 0) {
+        // Logged from a round trip GDK makes, while it opens the display or later; before
+        // the display is GDK's default, the one it was opening: libwayland's choice when
+        // WAYLAND_DISPLAY is not set.
+        const char* chosen = g_getenv("WAYLAND_DISPLAY");
+        if (display != nullptr && GDK_IS_WAYLAND_DISPLAY(display))
+            name = gdk_display_get_name(display);
+        else
+            name = chosen != nullptr && *chosen != '\0' ? chosen : "wayland-0";
+    }
+    if (!name.empty()) {
+        // GDK ends the process as soon as this returns, from inside its event source or its
+        // start: there is no returning to the caller from here. The process ends as a C
+        // program does, its buffers written and its exit handlers run, not with GDK's _exit.
+        report("lost the connection to Wayland display '" + name + "'");
+        std::exit(1);
     }
     return g_log_writer_default(level, fields, n_fields, data);
 }
@@ -143,17 +238,21 @@ bool single_threaded()
     return threads == 1;
 }
 
-// What GTK's start-up may leave out or begin early for a program that draws with cairo alone.
-void prepare_toolkit_start()
+// What GTK's start-up may leave out for a program that draws with cairo alone.
+void leave_out_gl()
 {
     // On a display where no GTK program has run yet, GDK opens the GL driver to find its GL
     // visuals before the first window (tens of ms with the software driver); we draw with
     // cairo only. A GDK_GL the user has set is theirs, and a program that links the library
     // and already runs threads keeps its environment as it is.
     if (g_getenv("GDK_GL") == nullptr && single_threaded()) g_setenv("GDK_GL", "disable", TRUE);
-    // The main thread's default font map, the one GTK's widgets use: making it starts
-    // Pango's loading of fontconfig on Pango's own thread, which then runs while GTK starts
-    // instead of when the first label is laid out, which waits for it.
+}
+
+// What GTK's start-up may begin early: the main thread's default font map, the one GTK's
+// widgets use. Making it starts Pango's loading of fontconfig on Pango's own thread, which
+// then runs while GTK starts instead of when the first label is laid out, which waits for it.
+void start_font_loading()
+{
     pango_cairo_font_map_get_default();
 }
 
@@ -165,18 +264,21 @@ bool start(Arguments&, std::string& why)
     // GTK sets the class from the program name while it starts, so ours goes after.
     g_set_prgname(kProgramName);
     g_log_set_writer_func(on_log, nullptr, nullptr);
-    prepare_toolkit_start();
-    if (gtk_init_check(nullptr, nullptr)) {
+    // Before the look for room below, whose threads the count of threads may still show
+    // for a moment after they are joined.
+    leave_out_gl();
+    // Pango's font thread is the first GLib ends the process over, here below.
+    if (std::string short_of; !room_for(kStartThreads, kStartFiles, short_of)) {
+        why = "cannot start GTK: " + short_of;
+        return false;
+    }
+    start_font_loading();
+    if (init_toolkit()) {
+        note_toolkit_process();
         gdk_set_program_class(kProgramName);
-        // GDK's own handler exits with no word or with a note of its own; ours says which
-        // display was lost, in our one-line form.
-        GdkDisplay* display = gdk_display_get_default();
-        if (GDK_IS_X11_DISPLAY(display)) {
-            XSetIOErrorHandler(on_lost_display);
-            XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), on_lost_display_exit, nullptr);
-        }
         return true;
     }
+    if (display_lost(why)) return false;
     why = why_no_display();
     return false;
 }

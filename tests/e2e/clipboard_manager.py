@@ -7,7 +7,8 @@ names; all that the program offers when it names none) and nothing else, and fro
 serves those as the clipboard's owner.
 
 Run on a display (DISPLAY set); prints "ready" once it owns CLIPBOARD_MANAGER, and "saved"
-with the names of the targets it copied after each save.
+with the names of the targets it copied after each save. With --never-answers it owns
+CLIPBOARD_MANAGER and answers nothing, as a manager that hangs.
 
 `request` is also what a pasting program does, for the tests that read a selection's reply.
 """
@@ -52,6 +53,9 @@ def main():
         print("CLIPBOARD_MANAGER is owned already", file=sys.stderr)
         return 1
     print("ready", flush=True)
+    if "--never-answers" in sys.argv[1:]:
+        while True:
+            d.next_event()
     stored = {}  # target atom -> (type atom, format, value)
 
     def reply(e, prop):

@@ -317,6 +317,27 @@ class InstrumentTest(SessionCase):
             manager.wait()
             manager.stdout.close()
 
+    def test_a_clipboard_manager_that_never_answers_keeps_the_end_waiting_a_second_at_most(self):
+        manager = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "clipboard_manager.py"),
+                                    "--never-answers"], env=self.x.env, stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(manager.stdout.readline().strip(), "ready")
+            proc, window = self.launch()
+            self.x.key(window, "ctrl+c")
+            wait_for(lambda: self.x.run(["xclip", "-o", "-selection", "clipboard"], check=False), 10,
+                     "nothing on the clipboard")
+            pressed = time.monotonic()
+            self.dismiss(window, "Escape")
+            self.assert_ended_cleanly(proc)
+            took = time.monotonic() - pressed
+            print(f"ended {took:.2f} s after Escape, the clipboard manager silent")
+            # GTK's own store waits 10 s; ours a second. A bound on behaviour, with room.
+            self.assertLess(took, 3.0)
+        finally:
+            manager.kill()
+            manager.wait()
+            manager.stdout.close()
+
     def paste(self, target):
         """The clipboard's `target`, as xclip pastes it."""
         return subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target], env=self.x.env,

@@ -3,6 +3,7 @@
 for a compositor that dies under it, and on weston nested in Xvfb for a person's keys and
 clicks, which xdotool gives weston's window and weston passes on."""
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -14,6 +15,8 @@ from wayland_session import Weston, window_box, without_seatless_noise  # noqa: 
 from xsession import XSession, finish, wait_for  # noqa: E402
 
 PLORVIK = os.environ.get("PLORVIK", "build/linux/plorvik")
+# A program built against the run-time that writes a line on stdout before its pop-up.
+EXTREME_POPUP = os.environ.get("EXTREME_POPUP", "build/linux/tests/hardening/extreme_popup")
 WIDTH = 640  # the pop-up's width; on Wayland GTK draws the title bar itself, above it
 
 
@@ -43,6 +46,33 @@ class HeadlessTest(unittest.TestCase):
         self.assertEqual(without_seatless_noise(err),
                          [f"plorvik: lost the connection to Wayland display '{self.weston.socket}'"], err)
         self.assertNotIn("Gdk-Message", err)
+
+
+class LostEarlyTest(unittest.TestCase):
+    def test_a_compositor_lost_while_the_window_is_made_keeps_the_callers_output(self):
+        # Killed 0-150 ms after launch: before GTK connects, while it starts, and while the
+        # pop-up is made, when GDK's own exit would drop what the caller has buffered.
+        outcomes = {}
+        for i in range(15):
+            delay = 0.150 * i / 14
+            with self.subTest(delay=f"{delay * 1000:.0f} ms"), Weston() as weston, \
+                    tempfile.TemporaryFile("w+") as out:
+                proc = subprocess.Popen([EXTREME_POPUP, "two points"], env=weston.env, stdout=out,
+                                        stderr=subprocess.PIPE, text=True)
+                time.sleep(delay)
+                weston.kill()
+                status, err = finish(proc, timeout=10)
+                out.seek(0)
+                lines = without_seatless_noise(err)
+                self.assertEqual(len(lines), 1, err)
+                if status == 255:  # the compositor was gone before GTK could connect
+                    self.assertTrue(lines[0].startswith("plorvik: cannot open Wayland display"), err)
+                    self.assertEqual(out.read(), "")
+                else:
+                    self.assertEqual((status, lines[0]), (1, f"plorvik: lost the connection to Wayland display '{weston.socket}'"))
+                    self.assertEqual(out.read(), "two points: 2 points\n")
+                outcomes[status] = outcomes.get(status, 0) + 1
+        print(f"compositor killed 0-150 ms after launch: {outcomes}")
 
 
 class NestedTest(unittest.TestCase):

@@ -5,7 +5,9 @@ It must end soon with a non-zero status and one line on stderr, or carry on draw
 import ctypes
 import os
 import random
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -78,6 +80,71 @@ class FaultTest(unittest.TestCase):
                 status, err = finish(proc)
                 self.assertEqual(status, 1, f"stderr: {err!r}")
                 self.assert_one_line(err, line.format(x.display))
+
+    def test_a_display_lost_while_the_window_is_made_ends_with_one_line(self):
+        # The X server killed 20-60 ms after launch: before GTK opens the display, while it
+        # starts, and while the dialog is made and mapped (from about 25 ms on this machine),
+        # when every request GTK makes goes into a connection that is gone. Each run ends
+        # with one line: status 1 once the pop-up was being made, 255 when the toolkit could
+        # not start; never a signal, never GDK's silent exit.
+        lost = "plorvik: lost the connection to display '{}'"
+        outcomes = {}
+        for i in range(30):
+            delay = 0.020 + 0.040 * i / 29
+            with self.subTest(delay=f"{delay * 1000:.0f} ms"), XSession() as x:
+                proc = x.start([PLORVIK])
+                time.sleep(delay)
+                x.kill_server()
+                status, err = finish(proc, HANG_GUARD)
+                allowed = {(1, lost.format(x.display)), (255, lost.format(x.display))}
+                if status == 255 and err.startswith("plorvik: cannot open"):
+                    allowed.add((255, err.rstrip("\n")))
+                self.assertIn((status, err.rstrip("\n")), allowed, f"stderr: {err!r}")
+                self.assertEqual(len(err.splitlines()), 1, f"stderr: {err!r}")
+                outcomes[status] = outcomes.get(status, 0) + 1
+        print(f"X server killed 20-60 ms after launch: {outcomes}")
+
+    def test_too_few_threads_or_files_end_in_one_line_or_leave_the_pop_up_going(self):
+        # Where GLib would end the process over a thread or file it cannot have, at the start
+        # or at Ctrl+S (the save dialog), we say so: the start fails with 255, and a save
+        # dialog that cannot open leaves the pop-up going, to end with 0.
+        threads = r"too few threads can be started: \d+ more of the {} needed \(ulimit -u {}\)"
+        files = r"too few files can be opened: \d+ more of the {} needed \(ulimit -n {}\)"
+        cases = [
+            ("-u 1", None, "cannot start GTK: " + threads.format(4, 1)),
+            ("-u 3", None, "cannot start GTK: " + threads.format(4, 3)),
+            ("-u 5", "ctrl+s", "cannot open the save dialog: " + threads.format(6, 5)),
+            ("-n 5", None, "cannot start GTK: " + files.format(3, 5)),
+            ("-n 8", "ctrl+s", "cannot open the save dialog: " + files.format(4, 8)),
+        ]
+        # The thread limit counts every process of the user, and binds no one as root: run
+        # as root, the program runs as the user nobody, who runs nothing else, from a copy
+        # in a folder of its own that nobody may read and write.
+        folder = tempfile.mkdtemp(prefix="plorvik-limits-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        os.chmod(folder, 0o777)
+        program = os.path.join(folder, "plorvik")
+        shutil.copy2(PLORVIK, program)
+        as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] if os.geteuid() == 0 else []
+        env = {name: folder for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME")}
+        for limit, key, line in cases:
+            with self.subTest(limit=limit), XSession() as x:
+                if limit.startswith("-u") and not as_nobody:
+                    self.skipTest("not run as root: the thread limit would count this user's other processes too")
+                proc = x.start([*as_nobody, "bash", "-c", f'ulimit {limit} && exec "$0"', program], env=env)
+                if key is None:
+                    status, err = finish(proc, HANG_GUARD)
+                    self.assertEqual(status, 255, f"stderr: {err!r}")
+                else:
+                    window = x.find_window(TITLE, proc=proc)
+                    x.key(window, key)
+                    time.sleep(1)
+                    self.assertIsNone(proc.poll(), f"ended at {key}: {proc.returncode}")
+                    x.key(window, "Escape")
+                    status, err = finish(proc, HANG_GUARD)
+                    self.assertEqual(status, 0, f"stderr: {err!r}")
+                self.assertEqual(len(err.splitlines()), 1, f"stderr: {err!r}")
+                self.assertRegex(err, "^plorvik: " + line + "\n$")
 
     def test_a_resize_storm_ends_in_a_frame_of_the_final_size(self):
         final = (900, 650)

@@ -4,6 +4,7 @@ no file and opens no internet socket; its one socket is the X server's Unix sock
 import os
 import re
 import shutil
+import struct
 import sys
 import tempfile
 import unittest
@@ -90,6 +91,39 @@ class OutsideTest(unittest.TestCase):
         self.assertIn("AF_UNIX", sockets, "no X connection seen")
         self.assertEqual(writes, [], "files written or internet sockets opened")
         print(f"{calls} file and network calls seen; sockets: {sockets}")
+
+    def test_a_catalogue_planted_beside_a_copy_of_the_program_is_not_read(self):
+        # A copy of plorvik in a folder of anyone's, with a German catalogue beside it, in the
+        # folder above, and where an installed tree has it but in a folder any user may
+        # write to: malformed, its string table claimed far past its end.
+        folder = tempfile.mkdtemp(prefix="plorvik-planted-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        program = os.path.join(folder, "bin", "plorvik")
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(PLORVIK, program)
+        planted = []
+        for place in ("bin/locale", "locale", "share/locale"):
+            mo = os.path.join(folder, place, "de", "LC_MESSAGES", "plorvik.mo")
+            os.makedirs(os.path.dirname(mo))
+            with open(mo, "wb") as f:
+                f.write(struct.pack("<7I", 0x950412DE, 0, 0x7FFFFFFF, 28, 0x7FFFFFF0, 0, 0) + b"\xff" * 16)
+            planted.append(mo)
+        os.chmod(os.path.join(folder, "share"), 0o777)
+        log = folder + ".strace"
+        self.addCleanup(lambda: os.path.exists(log) and os.remove(log))
+        with XSession() as x:
+            proc, window, _ = show(self, x, ["strace", "-f", "-qq", "-s", "256", "-e", "trace=openat", "-o", log, program],
+                                   env={"LC_ALL": "de_DE.UTF-8", "LANGUAGE": "de"}, window_timeout=60, frame_timeout=20)
+            x.key(window, "Escape")
+            status, err = finish(proc, timeout=30)
+        self.assertEqual((status, err), (0, ""))
+        with open(log) as f:
+            opened = [first_path(call["args"]) for call in map(CALL.match, joined_calls(f)) if call]
+        looked_up = [path for path in opened if path.endswith("/de/LC_MESSAGES/plorvik.mo")]
+        self.assertTrue(looked_up, "gettext never looked for a German catalogue: was the run in German?")
+        self.assertEqual([path for path in looked_up if os.path.realpath(path).startswith(os.path.realpath(folder))], [],
+                         f"a planted catalogue was opened; looked up: {looked_up}")
+        print(f"German catalogue looked up at {looked_up}")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ from xsession import XSession, wait_for  # noqa: E402
 OSCILLATION = os.environ["LIBRARY_OSCILLATION"]
 SECOND_THREAD = os.environ["LIBRARY_SECOND_THREAD"]
 GTK_HOST = os.environ["LIBRARY_GTK_HOST"]
+FORKED_CHILD = os.environ["LIBRARY_FORKED_CHILD"]
 LIBPLORVIK = os.environ["LIBPLORVIK"]
 
 
@@ -132,6 +133,24 @@ class LibraryTest(unittest.TestCase):
                                  "thread may show the graph",
                                  "plorvik: XYGraphPopup: another thread runs GTK's main loop; only that thread "
                                  "may show the graph"))
+
+    def test_a_forked_child_is_refused_and_leaves_the_parents_display_alone(self):
+        proc = self.start(FORKED_CHILD)
+        out = Lines(proc.stdout)
+        self.x.key(self.x.find_window("parent first", proc=proc), "Escape")
+        self.assertEqual(out.next(), "parent 0")
+        # The child shares the parent's connection: refused before it writes on it.
+        self.assertEqual(out.next(), f"child {-4}")
+        self.assertEqual(out.next(), "child ended 0")
+        self.assertEqual(self.x.windows("in the child"), [])
+        # The parent's display is as it was: its next pop-up shows and is dismissed.
+        self.x.key(self.x.find_window("parent again", proc=proc), "Escape")
+        self.assertEqual(out.next(), "parent 0")
+        self.assertEqual(out.next(), None)
+        self.assertEqual(proc.wait(10), 0)
+        self.assertEqual(proc.stderr.read().splitlines(),
+                         ["plorvik: XYGraphPopup: called in a child process made with fork() after GTK started in its "
+                          "parent; only the process that started GTK may show the graph"])
 
 
 if __name__ == "__main__":
