@@ -61,7 +61,7 @@ bool kept_by_us(const std::string& path)
 // `prefix` down: a catalogue is read as trusted, glibc trusting its offsets.
 bool holds_catalogues(const std::string& prefix, const std::string& folder)
 {
-    for (const char* language : {"de", "nl"}) {
+    for (const char* language : {PLORVIK_LANGUAGES}) {
         const std::string mo = folder + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
         if (::access(mo.c_str(), R_OK) != 0) continue;
         bool kept = kept_by_us(prefix);

@@ -491,12 +491,12 @@ bool replace_file(const std::string& path, const std::string& bytes, std::string
 
 // A message over `parent`, its text wrapped at any character where a word is too long for
 // a line (a file name of 255 bytes has no space in it), so that it is never wider than
-// the screen.
-GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons, const std::string& primary,
-                          const std::string& secondary)
+// the screen. No buttons yet: the caller adds ours (plot::button_label), as GTK's own
+// would be in GTK's language where we have no catalogue and our texts are English.
+GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, const std::string& primary, const std::string& secondary)
 {
     GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                                               buttons, "%s", primary.c_str());
+                                               GTK_BUTTONS_NONE, "%s", primary.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), plot::tr("Saving the graph").c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", secondary.c_str());
     GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
@@ -513,7 +513,8 @@ GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType
 
 void tell(GtkWindow* parent, GtkMessageType type, const std::string& primary, const std::string& secondary)
 {
-    GtkWidget* dialog = message_dialog(parent, type, GTK_BUTTONS_CLOSE, primary, secondary);
+    GtkWidget* dialog = message_dialog(parent, type, primary, secondary);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), plot::button_label(plot::DialogButton::close, '_').c_str(), GTK_RESPONSE_CLOSE);
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }
@@ -672,10 +673,9 @@ bool replace_wanted(GtkWindow* parent, const std::string& path)
         const std::string note = in_place_note(target, st);
         if (!note.empty()) secondary += " " + note;
     }
-    GtkWidget* dialog = message_dialog(parent, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, primary, secondary);
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
-                           plot::tr("_Replace").c_str(),
-                           GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = message_dialog(parent, GTK_MESSAGE_QUESTION, primary, secondary);
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), plot::button_label(plot::DialogButton::cancel, '_').c_str(), GTK_RESPONSE_CANCEL,
+                           plot::button_label(plot::DialogButton::replace, '_').c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     const bool replace = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
     gtk_widget_destroy(dialog);
@@ -744,10 +744,12 @@ std::optional<Chosen> ask_for_file(GtkWindow* parent, const std::string& name, c
                                    plot::FileType type)
 {
     GList* before = gtk_window_list_toplevels();
-    // The buttons in GTK's own words, as in the desktop's other save dialogs.
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(plot::tr("Save the graph").c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
-                                    g_dgettext("gtk30", "_Save"), g_dgettext("gtk30", "_Cancel"));
+    // The buttons in our words, which our catalogues write as GTK's do: in a language we
+    // have no catalogue for they stay English, with our title and type list, though the
+    // chooser's own texts (its places, its column heads) are GTK's, in the desktop's.
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        plot::tr("Save the graph").c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+        plot::button_label(plot::DialogButton::save, '_').c_str(), plot::button_label(plot::DialogButton::cancel, '_').c_str());
     GtkFileChooser* const dialog = own_dialog(before);
     g_list_free(before);
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);

@@ -26,11 +26,13 @@ constexpr int kMessageChars = 30;
 
 std::optional<plot::Ranges> ask_view(GtkWindow* parent, plot::Ranges shown)
 {
-    // GTK's own words on the buttons, as in the desktop's other dialogs.
+    // Our catalogue's words on the buttons, written as GTK's own dialogs write them: English
+    // with our English texts where we have no catalogue, never GTK's language beside them.
     GtkWidget* dialog = gtk_dialog_new_with_buttons(
         plot::tr(plot::kSetViewTitle).c_str(), parent,
-        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), g_dgettext("gtk30", "_Cancel"),
-        GTK_RESPONSE_CANCEL, g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK, nullptr);
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        plot::button_label(plot::DialogButton::cancel, '_').c_str(), GTK_RESPONSE_CANCEL,
+        plot::button_label(plot::DialogButton::ok, '_').c_str(), GTK_RESPONSE_OK, nullptr);
     // Held until the end: should the pop-up go first, taking the dialog with it, the
     // dialog is still ours to destroy.
     g_object_ref(dialog);

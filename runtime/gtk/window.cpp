@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Linux back end: the graph pop-up as a modal GtkDialog, show_graph() of backend.h.
 //
-// A resizable GtkDialog with an OK default button, labelled as in GTK's own dialogs, run
+// A resizable GtkDialog with an OK default button, labelled from our catalogue, run
 // with gtk_dialog_run; Enter, Escape, OK and the close button all end it, Enter and Escape
 // at once. Its least size is the graph's (graph_control.h). The graph takes
 // keyboard focus; the sample under the pointer, or chosen with the arrow keys, is ringed
@@ -21,6 +21,7 @@
 #include "plorvik/graph_popup.h"
 #include "plorvik_resources.h"
 #include "plot/style.h"
+#include "plot/text.h"
 
 namespace backend {
 namespace {
@@ -122,9 +123,9 @@ int show_graph(std::string_view title, const plot::Series& series, std::string& 
     gtk_box_pack_start(content, area, TRUE, TRUE, 0);
     gtk_box_pack_start(content, readout, FALSE, FALSE, 0);
 
-    // GTK's own translation, from its own domain, so the button reads as in every other
-    // dialog on the desktop ("_Ok" in Dutch).
-    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", "_OK"), GTK_RESPONSE_OK);
+    // Our catalogue's word, which is GTK's in the languages we have ("_Ok" in Dutch), and
+    // English in the others, as the readout line beside it is.
+    GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(dialog), plot::button_label(plot::DialogButton::ok, '_').c_str(), GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_default(ok);
     g_signal_connect(dialog, "activate-default", G_CALLBACK(on_activate_default), nullptr);

@@ -35,6 +35,39 @@ std::string tr_n(const char* singular, const char* plural, unsigned long n)
     return g_plural.load()(singular, plural, n);
 }
 
+std::string access_marked(std::string_view label, char mark)
+{
+    std::string text;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (label[i] == '_' && i + 1 < label.size()) {
+            ++i;
+            // "__" is the underscore itself.
+            if (label[i] != '_') text += mark;
+            else if (mark == '_') text += '_';
+        } else if (label[i] == mark) {
+            text += mark;
+        }
+        text += label[i];
+    }
+    return text;
+}
+
+std::string button_label(DialogButton button, char mark)
+{
+    const char* label = nullptr;
+    switch (button) {
+    // TRANSLATORS: the buttons of our dialogs, written with their access keys as GTK's own
+    // dialogs write them in your language, so that ours read like the desktop's others:
+    // German "_Abbrechen", Dutch "Op_slaan".
+    case DialogButton::ok: label = tr_mark("_OK"); break;
+    case DialogButton::cancel: label = tr_mark("_Cancel"); break;
+    case DialogButton::save: label = tr_mark("_Save"); break;
+    case DialogButton::close: label = tr_mark("_Close"); break;
+    case DialogButton::replace: label = tr_mark("_Replace"); break;
+    }
+    return access_marked(tr(label), mark);
+}
+
 std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values)
 {
     std::string out;

@@ -32,6 +32,17 @@ std::string tr_n(const char* singular, const char* plural, unsigned long n);
 // Marks a text to translate where it is defined and translated later, by tr() at its use.
 constexpr const char* tr_mark(const char* english) { return english; }
 
+// `label`, whose access key follows a '_' ("__" is an underscore), marked as a toolkit marks
+// it: '_' for GTK, '&' for Win32, where a '&' of the text itself is doubled.
+std::string access_marked(std::string_view label, char mark);
+
+// The buttons of the dialogs and questions we make ourselves. Their labels come from our
+// catalogue, never the toolkit's: a desktop in a language we have no catalogue for shows
+// them in English with our English texts, not in the toolkit's language beside them.
+enum class DialogButton { ok, cancel, save, close, replace };
+// `button`'s label in the user's language, its access key marked with `mark`.
+std::string button_label(DialogButton button, char mark);
+
 // `text` with each "{name}" replaced by its value, in one pass: a value's own braces are
 // left as they are. A placeholder with no value stays as written.
 std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values);

@@ -103,20 +103,7 @@ Changes View::lay_out()
 
 std::string menu_text(const MenuItem& item, char mark)
 {
-    const std::string label = tr(item.label);
-    std::string text;
-    for (std::size_t i = 0; i < label.size(); ++i) {
-        if (label[i] == '_' && i + 1 < label.size()) {
-            ++i;
-            // "__" is the underscore itself.
-            if (label[i] != '_') text += mark;
-            else if (mark == '_') text += '_';
-        } else if (label[i] == mark) {
-            text += mark;
-        }
-        text += label[i];
-    }
-    return text;
+    return access_marked(tr(item.label), mark);
 }
 
 std::string menu_shortcut(const MenuItem& item)

@@ -18,7 +18,7 @@ struct Message {
 
 // A language's messages, sorted by `english`'s bytes (strcmp).
 struct Catalogue {
-    const char* language;  // as po/ names it: "de", "nl"
+    const char* language;  // as po/ names it: "de", "nl", "fr", "es", "it"
     const Message* messages;
     std::size_t count;
 };

@@ -18,7 +18,8 @@ struct Language {
     WORD primary;
     const char* name;
 };
-constexpr Language kLanguages[] = {{LANG_GERMAN, "de"}, {LANG_DUTCH, "nl"}};
+constexpr Language kLanguages[] = {{LANG_GERMAN, "de"},  {LANG_DUTCH, "nl"},   {LANG_FRENCH, "fr"},
+                                   {LANG_SPANISH, "es"}, {LANG_ITALIAN, "it"}};
 
 const Catalogue* g_catalogue = nullptr;
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <gdiplus.h>
+#include <commctrl.h>
 #include <shobjidl.h>
 
 #include <algorithm>
@@ -52,6 +53,40 @@ std::wstring breakable(const std::wstring& text, std::size_t width = 60)
 void tell(const Popup& popup, const std::wstring& text, UINT icon)
 {
     ::MessageBoxW(popup.window, breakable(text).c_str(), popup.accessible_name.c_str(), MB_OK | icon);
+}
+
+// Asks `question`, whether to replace a file, with Replace and Cancel in our words:
+// MessageBox's Yes and No are the system's, in its language beside our English where we
+// have no catalogue for it. A task dialog takes buttons of our own; it is comctl32 6's,
+// looked up at run time, since a host program that links us without asking for that
+// version has comctl32 5, which has none: there the system's buttons it is.
+bool replace_wanted(const Popup& popup, const std::wstring& question)
+{
+    using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    const HMODULE comctl32 = ::GetModuleHandleW(L"comctl32.dll");
+    const auto task_dialog = comctl32 != nullptr ? reinterpret_cast<TaskDialogIndirectFunction>(
+                                                       reinterpret_cast<void*>(::GetProcAddress(comctl32, "TaskDialogIndirect")))
+                                                 : nullptr;
+    if (task_dialog != nullptr) {
+        const std::wstring replace = widen(plot::button_label(plot::DialogButton::replace, '&'));
+        const std::wstring cancel = widen(plot::button_label(plot::DialogButton::cancel, '&'));
+        const TASKDIALOG_BUTTON buttons[] = {{IDYES, replace.c_str()}, {IDCANCEL, cancel.c_str()}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof config;
+        config.hwndParent = popup.window;
+        // Escape and the close box answer IDCANCEL, as Cancel does.
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+        config.pszWindowTitle = popup.accessible_name.c_str();
+        config.pszMainIcon = TD_WARNING_ICON;
+        config.pszContent = question.c_str();
+        config.cButtons = static_cast<UINT>(std::size(buttons));
+        config.pButtons = buttons;
+        config.nDefaultButton = IDCANCEL;
+        int chosen = 0;
+        if (SUCCEEDED(task_dialog(&config, &chosen, nullptr, nullptr))) return chosen == IDYES;
+    }
+    return ::MessageBoxW(popup.window, question.c_str(), popup.accessible_name.c_str(),
+                         MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 bool png_encoder(CLSID& clsid)
@@ -448,11 +483,8 @@ std::optional<std::wstring> save_picture_as(Popup& popup)
         }
         // The dialog asked about the name it returned; one with an extension added it did not.
         if (!asked && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            ::MessageBoxW(popup.window,
-                          widen(plot::fill(plot::tr("{name} already exists.\nDo you want to replace it?"),
-                                           {{"name", narrow(file)}}))
-                              .c_str(),
-                          popup.accessible_name.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            !replace_wanted(popup, breakable(widen(plot::fill(plot::tr("{name} already exists.\nDo you want to replace it?"),
+                                                              {{"name", narrow(file)}}))))) {
             proposed = file;
             continue;
         }

@@ -475,6 +475,13 @@ class InstrumentTest(SessionCase):
             self.choose_type(chooser, type_index)
         _, _, w, h = self.x.geometry(chooser)
         self.x.click(chooser, w - 45, h - 20)
+        # A name with a folder in it that holds files of that name makes GTK's name entry
+        # pop up its list of them when the name changes, as it does when a pick renames it;
+        # a click outside that list only closes it, as a person sees, who clicks Save again.
+        try:
+            wait_for(lambda: not self.x.windows(SAVE_TITLE) or self.x.windows(MESSAGE_TITLE), 3, "")
+        except TimeoutError:
+            self.x.click(chooser, w - 45, h - 20)
         return chooser
 
     def test_the_type_picked_in_the_list_renames_the_proposed_file(self):

@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
-"""plorvik in German and in Dutch on a virtual X display: the hint line, the chart's
-description, the context menu, the save dialog and the question before replacing a file
-read in the desktop's language, found by their window titles and read through AT-SPI as a
-screen reader does; the numbers stay written one way (the readout, the description and the
-data copied to the clipboard), whatever the locale's decimal sign.
+"""plorvik in German, Dutch, French and a language it has no catalogue for (Brazilian
+Portuguese) on a virtual X display: the hint line, the chart's description, the context
+menu, the save dialog and the question before replacing a file read in the desktop's
+language, or wholly in English, buttons included, where plorvik has none of it; found by
+their window titles and read through AT-SPI as a screen reader does. The numbers stay
+written one way (the readout, the description and the data copied to the clipboard),
+whatever the locale's decimal sign.
 """
 import os
 import subprocess
@@ -17,7 +19,11 @@ from accessibility_session import AccessibleCase  # noqa: E402
 from xsession import finish, wait_for  # noqa: E402
 
 
-# What each language must say. The buttons of the save dialog are GTK's own words.
+# What each language must say. Our dialogs' buttons are our catalogue's words, written as
+# GTK writes its own; where we have no catalogue (pt_BR) every text of ours, buttons too,
+# is English, and none is GTK's Portuguese ("foreign": words no button of the save dialog
+# may read; the Set view dialog and the question show no button but ours).
+ENGLISH = {"Cancel", "Save", "Replace"}
 LANGUAGES = {
     "de_DE.UTF-8": {
         "hint": "Zeigen Sie auf die Kurve oder verwenden Sie die Pfeiltasten; Rechtsklick öffnet das Menü.",
@@ -29,12 +35,14 @@ LANGUAGES = {
         "fields": ["x von", "x bis", "y von", "y bis"],
         "comma": "»x von« enthält ein Komma: schreiben Sie das Dezimaltrennzeichen als Punkt (1.5) und keine "
                  "Tausendertrennzeichen.",
+        "view buttons": {"Abbrechen", "OK"},
         "save": "Diagramm speichern",
         "save buttons": {"Abbrechen", "Speichern"},
         "types": ["PNG-Bild", "SVG-Bild", "PDF-Dokument"],
         "question title": "Speichern des Diagramms",
         "question": "Eine Datei namens »y tegen x.png« existiert bereits. Möchten Sie diese ersetzen?",
-        "question buttons": {"Abbrechen", "Ersetzen"},
+        "question buttons": {"Abbrechen", "Ersetzen", "OK"},
+        "foreign": ENGLISH,
     },
     "nl_NL.UTF-8": {
         "hint": "Wijs de curve aan of gebruik de pijltjestoetsen; klik met rechts voor het menu.",
@@ -46,12 +54,52 @@ LANGUAGES = {
         "fields": ["x van", "x tot", "y van", "y tot"],
         "comma": "‘x van’ bevat een komma: schrijf het decimaalteken als punt (1.5), en geen scheidingstekens "
                  "tussen duizendtallen.",
+        "view buttons": {"Annuleren", "Ok"},
         "save": "Grafiek opslaan",
         "save buttons": {"Annuleren", "Opslaan"},
         "types": ["PNG-afbeelding", "SVG-afbeelding", "PDF-document"],
         "question title": "Opslaan van de grafiek",
         "question": "Een bestand met de naam ‘y tegen x.png’ bestaat al. Wilt u het vervangen?",
-        "question buttons": {"Annuleren", "Vervangen"},
+        "question buttons": {"Annuleren", "Vervangen", "Ok"},
+        "foreign": ENGLISH,
+    },
+    # French sets a no-break space inside its quotes and before ; : and ?.
+    "fr_FR.UTF-8": {
+        "hint": "Pointez la courbe ou utilisez les touches fléchées\u00a0; clic droit pour le menu.",
+        "description": "Graphique XY de 100 points\u00a0; x de 0 à 0.99\u00a0; y de -9.801 à -0",
+        "menu": ["Copier les données", "Copier l’image", "Enregistrer sous…", "Zoom avant", "Zoom arrière",
+                 "Graphique entier", "Définir la vue…", "Copier les plages de la vue", "Précédent", "Suivant",
+                 "Afficher la grille", "Marquer l’échantillon", "Effacer la marque"],
+        "set view": "Définir la vue",
+        "fields": ["x de", "x à", "y de", "y à"],
+        "comma": "«\u00a0x de\u00a0» contient une virgule\u00a0: écrivez la virgule décimale comme un point (1.5), "
+                 "sans séparateur de milliers.",
+        "view buttons": {"Annuler", "Valider"},
+        "save": "Enregistrer le graphique",
+        "save buttons": {"Annuler", "Enregistrer"},
+        "types": ["Image PNG", "Image SVG", "Document PDF"],
+        "question title": "Enregistrement du graphique",
+        "question": "Un fichier nommé «\u00a0y tegen x.png\u00a0» existe déjà. Voulez-vous le remplacer\u00a0?",
+        "question buttons": {"Annuler", "Remplacer", "Valider"},
+        "foreign": ENGLISH,
+    },
+    # No catalogue of ours: English throughout, though GTK has Portuguese for its own.
+    "pt_BR.UTF-8": {
+        "hint": "Point at the curve or use the arrow keys; right-click for the menu.",
+        "description": "XY graph of 100 points; x from 0 to 0.99; y from -9.801 to -0",
+        "menu": ["Copy data", "Copy image", "Save as…", "Zoom in", "Zoom out", "Whole graph", "Set view…",
+                 "Copy view ranges", "Back", "Forward", "Show grid", "Mark sample", "Clear mark"],
+        "set view": "Set view",
+        "fields": ["x from", "x to", "y from", "y to"],
+        "comma": "“x from” has a comma: write the decimal point as a point (1.5), and no separators between thousands.",
+        "view buttons": {"Cancel", "OK"},
+        "save": "Save the graph",
+        "save buttons": {"Cancel", "Save"},
+        "types": ["PNG image", "SVG image", "PDF document"],
+        "question title": "Saving the graph",
+        "question": "A file named “y tegen x.png” already exists. Do you want to replace it?",
+        "question buttons": {"Cancel", "Replace", "OK"},
+        "foreign": {"Cancelar", "Salvar", "Substituir"},
     },
 }
 
@@ -142,6 +190,8 @@ class LanguageTest(AccessibleCase):
                 fields = wait_for(lambda: [n for n in self.nodes(app) if n.get_name() in say["fields"] and
                                            n.get_role() in (Atspi.Role.TEXT, Atspi.Role.ENTRY)], 10, "no named fields")
                 self.assertEqual(sorted(n.get_name() for n in fields), sorted(say["fields"]))
+                # Its Cancel and OK, and the pop-up's OK behind it, all in the one language.
+                self.assertEqual(set(self.names(app, Atspi.Role.PUSH_BUTTON)), say["view buttons"])
                 time.sleep(0.5)
                 self.x.run(["xdotool", "windowactivate", "--sync", str(dialog), "type", "0,5"])
                 self.x.run(["xdotool", "key", "Return"])
@@ -156,7 +206,7 @@ class LanguageTest(AccessibleCase):
                 buttons = wait_for(lambda: set(self.names(app, Atspi.Role.PUSH_BUTTON)) >= say["save buttons"] and
                                    self.names(app, Atspi.Role.PUSH_BUTTON), 10,
                                    f"the save dialog's buttons: {self.names(app, Atspi.Role.PUSH_BUTTON)}")
-                self.assertNotIn("Save", buttons)
+                self.assertFalse(say["foreign"] & set(buttons), f"the save dialog's buttons: {buttons}")
                 types = [n.get_name() for n in self.nodes(app, Atspi.Role.MENU_ITEM, showing=False)]
                 for name in say["types"]:
                     self.assertIn(name, types)
@@ -173,7 +223,8 @@ class LanguageTest(AccessibleCase):
                 question = self.window_titled(say["question title"], proc)
                 wait_for(lambda: say["question"] in [self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)], 10,
                          f"the question reads {[self.text_of(n) for n in self.nodes(app, Atspi.Role.LABEL)]}")
-                self.assertLessEqual(say["question buttons"], set(self.names(app, Atspi.Role.PUSH_BUTTON)))
+                # Its two buttons and the pop-up's OK behind it, all in the one language.
+                self.assertEqual(set(self.names(app, Atspi.Role.PUSH_BUTTON)), say["question buttons"])
                 self.x.run(["xdotool", "windowactivate", "--sync", str(question), "key", "Escape"])
                 # Not replaced: the dialog asks again, and Escape leaves it.
                 dialog = self.window_titled(say["save"], proc)

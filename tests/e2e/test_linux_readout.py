@@ -489,10 +489,13 @@ class ReadoutTest(AccessibleCase):
         finally:
             listener.deregister("object:property-change:accessible-description")
 
-    def test_in_dutch_the_button_reads_as_in_gtks_dialogs_and_the_numbers_as_everywhere(self):
-        # GTK's Dutch for its dialogs' OK is "_Ok"; the readout keeps the C locale's form,
-        # which a user can copy into other programs.
-        cases = (("nl_NL.UTF-8", "Ok"), ("de_DE.UTF-8", "OK"), ("C.UTF-8", "OK"))
+    def test_the_button_reads_as_in_gtks_dialogs_in_our_languages_and_the_numbers_as_everywhere(self):
+        # Our catalogues write OK as GTK's dialogs do (Dutch "_Ok", French "_Valider"); in a
+        # language we have no catalogue for it stays English beside the English readout, not
+        # GTK's Japanese "OK(_O)". The readout keeps the C locale's form, which a user can
+        # copy into other programs.
+        cases = (("nl_NL.UTF-8", "Ok"), ("de_DE.UTF-8", "OK"), ("fr_FR.UTF-8", "Valider"), ("es_ES.UTF-8", "Aceptar"),
+                 ("ja_JP.UTF-8", "OK"), ("C.UTF-8", "OK"))
         for locale, ok in cases:
             with self.subTest(locale=locale):
                 proc = self.launch(env={"LANG": locale, "LC_ALL": locale, "LANGUAGE": ""})

@@ -301,7 +301,7 @@ class SetupProgramTest(InstallerCase):
         self.assertTrue(os.path.exists(SETUP), f"no {SETUP}: run cpack in the build folder")
         name = PRODUCTS[PLATFORM][0]
         for locale, title in (("en_US.UTF-8", f"{name} Setup"), ("nl_NL.UTF-8", f"{name}-installatie"),
-                              ("de_DE.UTF-8", f"Installation von {name}")):
+                              ("de_DE.UTF-8", f"Installation von {name}"), ("fr_FR.UTF-8", f"Installation de {name}")):
             with self.subTest(locale=locale):
                 proc = self.x.start([WINE, SETUP], env=dict(self.wine_env, LANG=locale, LC_ALL=locale, LANGUAGE=""))
                 self.procs.append(proc)

@@ -122,7 +122,8 @@ class WineFaultTest(unittest.TestCase):
 
     def test_the_box_says_it_in_the_users_language_and_the_line_stays_english(self):
         headings = {}
-        for locale in ("en_US.UTF-8", "nl_NL.UTF-8", "de_DE.UTF-8"):
+        locales = ("en_US.UTF-8", "nl_NL.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8")
+        for locale in locales:
             with self.subTest(locale=locale):
                 env = dict(self.env, LANG=locale, LC_ALL=locale, LANGUAGE="")
                 run = subprocess.run([WINE, EXTREME_POPUP, "--no-points"], env=env, capture_output=True, text=True,
@@ -146,7 +147,7 @@ class WineFaultTest(unittest.TestCase):
                 self.x.key(box, "Return")
                 status, _ = finish(proc, timeout=HANG_GUARD)
                 self.assertEqual(status, REFUSED_STATUS)
-        self.assertEqual(len(set(headings.values())), 3, "two languages' boxes begin with the same heading")
+        self.assertEqual(len(set(headings.values())), len(locales), "two languages' boxes begin with the same heading")
 
     def test_launch_and_dismiss_many_times(self):
         cycles = []

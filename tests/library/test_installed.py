@@ -58,7 +58,7 @@ class InstalledTest(unittest.TestCase):
 
     def test_the_installed_tree_finds_its_catalogues_where_it_was_put(self):
         libdir = os.path.relpath(self.libdir, self.prefix)
-        for language in ("de", "nl"):
+        for language in ("de", "es", "fr", "it", "nl"):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, f"share/locale/{language}/LC_MESSAGES/plorvik.mo")))
         env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.libdir, "pkgconfig"))
         flags = run(["pkg-config", "--cflags", "--libs", "plorvik"], env=env).split()

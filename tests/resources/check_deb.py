@@ -39,7 +39,7 @@ EXPECTED_FILES = {
 LIBRARY_FILES = {
     "libplorvik1": ["./usr/lib/{triplet}/libplorvik.so.1.0.0", "./usr/lib/{triplet}/libplorvik.so.1 -> libplorvik.so.1.0.0",
                     "./usr/share/doc/libplorvik1/copyright", "./usr/share/doc/libplorvik1/changelog.gz",
-                    "./usr/share/locale/de/LC_MESSAGES/plorvik.mo", "./usr/share/locale/nl/LC_MESSAGES/plorvik.mo"],
+                    *(f"./usr/share/locale/{language}/LC_MESSAGES/plorvik.mo" for language in ("de", "es", "fr", "it", "nl"))],
     "libplorvik-dev": ["./usr/include/plorvik/graph_popup.h", "./usr/include/plorvik/graph_popup.hpp",
                        "./usr/lib/{triplet}/libplorvik.a", "./usr/lib/{triplet}/libplorvik.so -> libplorvik.so.1",
                        "./usr/lib/{triplet}/pkgconfig/plorvik.pc", "./usr/lib/{triplet}/cmake/plorvik/plorvikConfig.cmake",

@@ -46,6 +46,8 @@ const std::map<std::string, std::string> kGerman = {
     {"out of memory", "kein Speicher mehr"},
     {"Copy _image", "_Bild kopieren"},
     {"Ctrl+Shift+C", "Strg+Umschalt+C"},
+    {"_Cancel", "_Abbrechen"},
+    {"_Save", "_Speichern"},
 };
 
 const char* german(const char* english)
@@ -82,6 +84,29 @@ TEST_F(Translated, TheCoresTextsGoThroughTheTranslatorAndTheirNumbersStayAsWritt
     EXPECT_EQ(plot::menu_shortcut(plot::kMenuItems[1]), "Strg+Umschalt+C");
     // Untranslated texts stay English.
     EXPECT_EQ(plot::menu_text(plot::kMenuItems[0], '&'), "&Copy data");
+}
+
+// Our dialogs' buttons come from our catalogue, each its own text, marked as each toolkit
+// marks an access key; one the catalogue lacks is English, never another button's word.
+TEST_F(Translated, DialogButtonsAreOurCataloguesWordsWithTheToolkitsMark)
+{
+    using plot::DialogButton;
+    const struct {
+        DialogButton button;
+        const char* gtk;
+        const char* win32;
+    } cases[] = {
+        {DialogButton::cancel, "_Abbrechen", "&Abbrechen"}, {DialogButton::save, "_Speichern", "&Speichern"},
+        {DialogButton::ok, "_OK", "&OK"},                   {DialogButton::close, "_Close", "&Close"},
+        {DialogButton::replace, "_Replace", "&Replace"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plot::button_label(c.button, '_'), c.gtk);
+        EXPECT_EQ(plot::button_label(c.button, '&'), c.win32);
+    }
+    plot::set_translator({nullptr, nullptr});
+    EXPECT_EQ(plot::button_label(DialogButton::cancel, '&'), "&Cancel");
+    EXPECT_EQ(plot::button_label(DialogButton::save, '_'), "_Save");
 }
 
 TEST_F(Translated, EnglishComesBackWhenTheTranslatorIsTakenAway)
