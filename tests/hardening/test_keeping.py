@@ -147,6 +147,24 @@ class Paste:
                 self.result[t] = [d.get_atom_name(r.property_type), hashlib.sha256(bytes(r.value)), len(r.value), 1]
         d.flush()
 
+    def takes_a_piece(self, within):
+        """Takes (deletes) the piece waiting in the first transfer: whether another follows
+        `within` seconds."""
+        X, d = self.X, self.d
+        into = next(iter(self.pending))
+        d.sync()
+        while d.pending_events():  # the news of the piece waiting, and older
+            d.next_event()
+        self.window.get_property(into, X.AnyPropertyType, 0, 1 << 24, True)
+        d.flush()
+        try:
+            while True:
+                e = self.next_event(time.monotonic() + within)
+                if e.type == X.PropertyNotify and e.state == X.PropertyNewValue and e.atom == into:
+                    return True
+        except AssertionError:
+            return False
+
     def read(self):
         """Reads the transfers under way to their end: {target: (type, sha256 hex, length,
         pieces)}."""
@@ -250,6 +268,10 @@ class PasteTest(Session):
         grown = resident_kb(proc.pid) - before
         # One copy of the text alone is 283 MB; three were 810.
         self.assertLess(grown, 400_000, f"resident memory grew by {grown} kB")
+        # One that reads on gets its next piece; one that read nothing for 10 s is dropped.
+        self.assertTrue(unread[0].takes_a_piece(5), "no next piece")
+        time.sleep(11.5)
+        self.assertFalse(unread[1].takes_a_piece(2), "a paste that stopped reading was still served")
         # The pop-up is not held up by them.
         self.x.key(window, "Escape")
         self.assertEqual(finish(proc, 30), (0, ""))
