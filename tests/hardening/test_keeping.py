@@ -6,6 +6,7 @@ during a save; the recent files after a cancelled and a failed save; a line the 
 printed before the display went away; a hard link's names after a full disk or a kill
 during the save; ACLs and extended attributes after a replace; names that lead to no file
 refused with a message."""
+import hashlib
 import os
 import re
 import signal
@@ -116,7 +117,6 @@ class Paste:
         return self.d.next_event()
 
     def start(self):
-        import hashlib
         X, d, atom = self.X, self.d, self.d.intern_atom
         if len(self.targets) == 1:
             target, into = atom(self.targets[0]), next(iter(self.props))
@@ -293,7 +293,7 @@ class PasteTest(Session):
                 whole = clipboard(self.x, "UTF8_STRING")
                 self.assertEqual(whole.count(b"\n"), TEN_MILLION_LINES, whole[:40])
                 self.assertTrue(whole.startswith(b"x\ty\n"), whole[:40])
-                self.assertEqual(next(iter(got.values()))[1:3], (__import__("hashlib").sha256(whole).hexdigest(),
+                self.assertEqual(next(iter(got.values()))[1:3], (hashlib.sha256(whole).hexdigest(),
                                                                  len(whole)))
                 del whole
                 self.x.key(window, "Escape")
