@@ -6,6 +6,7 @@ during a save; the recent files after a cancelled and a failed save; a line the 
 printed before the display went away; a hard link's names after a full disk or a kill
 during the save; ACLs and extended attributes after a replace; names that lead to no file
 refused with a message."""
+import hashlib
 import os
 import re
 import signal
@@ -31,6 +32,12 @@ TEN_MILLION = "ten million points"
 # the copy a paste takes of it) does not fit.
 COPY_LIMIT_KB = 700_000
 PNG_END = b"IEND\xaeB`\x82"
+# Address space in which the copy of ten million samples is made (its making peaks at 1120 MB,
+# and 830 MB stay with the text held) and pastes are served that take no copy of the text,
+# but not two pastes that take one each.
+PASTE_LIMIT_KB = 1_250_000
+TEN_MILLION_LINES = 10_000_001
+TEXT_TARGETS = ["UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING", "COMPOUND_TEXT", "TEXT"]
 
 
 def tmpfs(test, size):
@@ -77,6 +84,112 @@ def reply_types(x, targets):
         return {t: p and d.get_atom_name(p.property_type) for t, p in answers.items()}
     finally:
         d.close()
+
+
+class Paste:
+    """A pasting program's request for CLIPBOARD's `targets` (one request; MULTIPLE when
+    more than one), on a connection of its own, into a property each; read with the ICCCM's
+    INCR protocol as a long text comes. `start` only asks and, for an INCR reply, takes the
+    first step (deletes the INCR property), as a requestor that then stops reading."""
+
+    def __init__(self, x, targets):
+        from Xlib import X, display
+        self.X, self.d = X, display.Display(x.display)
+        screen = self.d.screen()
+        self.window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth, event_mask=X.PropertyChangeMask)
+        atom = self.d.intern_atom
+        self.targets = targets
+        self.props = {atom(f"PLORVIK_TEST_PASTE_{i}"): t for i, t in enumerate(targets)}
+        self.result = {}   # target -> [type name, sha256, length, pieces]
+        self.pending = {}  # property -> target, for INCR transfers under way
+
+    def close(self):
+        self.d.close()
+
+    def next_event(self, deadline):
+        """The next event, or an AssertionError once `deadline` (time.monotonic) has passed:
+        an owner that aborted answers nothing."""
+        import select
+        while not self.d.pending_events():
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.d.fileno()], [], [], left)[0]:
+                raise AssertionError(f"no answer to the paste of {self.targets}")
+        return self.d.next_event()
+
+    def start(self):
+        X, d, atom = self.X, self.d, self.d.intern_atom
+        if len(self.targets) == 1:
+            target, into = atom(self.targets[0]), next(iter(self.props))
+        else:
+            target, into = atom("MULTIPLE"), atom("PLORVIK_TEST_PAIRS")
+            pairs = [a for p, t in self.props.items() for a in (atom(t), p)]
+            self.window.change_property(into, atom("ATOM_PAIR"), 32, pairs)
+        self.window.convert_selection(atom("CLIPBOARD"), target, into, X.CurrentTime)
+        d.flush()
+        deadline = time.monotonic() + 30
+        while True:
+            e = self.next_event(deadline)
+            if e.type == X.SelectionNotify and e.target == target:
+                break
+        if e.property == X.NONE:
+            raise AssertionError(f"{self.targets} refused")
+        if len(self.targets) > 1:
+            answered = self.window.get_full_property(into, X.AnyPropertyType).value
+            if any(a == X.NONE for a in answered[1::2]):
+                raise AssertionError(f"a target of {self.targets} refused: {list(answered)}")
+        incr = atom("INCR")
+        for p, t in self.props.items():
+            r = self.window.get_property(p, X.AnyPropertyType, 0, 1 << 24, True)
+            if r.property_type == incr:
+                self.result[t] = [None, hashlib.sha256(), 0, 0]
+                self.pending[p] = t
+            else:
+                self.result[t] = [d.get_atom_name(r.property_type), hashlib.sha256(bytes(r.value)), len(r.value), 1]
+        d.flush()
+
+    def takes_a_piece(self, within):
+        """Takes (deletes) the piece waiting in the first transfer: whether another follows
+        `within` seconds."""
+        X, d = self.X, self.d
+        into = next(iter(self.pending))
+        d.sync()
+        while d.pending_events():  # the news of the piece waiting, and older
+            d.next_event()
+        self.window.get_property(into, X.AnyPropertyType, 0, 1 << 24, True)
+        d.flush()
+        try:
+            while True:
+                e = self.next_event(time.monotonic() + within)
+                if e.type == X.PropertyNotify and e.state == X.PropertyNewValue and e.atom == into:
+                    return True
+        except AssertionError:
+            return False
+
+    def read(self):
+        """Reads the transfers under way to their end: {target: (type, sha256 hex, length,
+        pieces)}."""
+        X, d = self.X, self.d
+        deadline = time.monotonic() + 60
+        while self.pending:
+            e = self.next_event(deadline)
+            if e.type != X.PropertyNotify or e.state != X.PropertyNewValue or e.atom not in self.pending:
+                continue
+            r = self.window.get_property(e.atom, X.AnyPropertyType, 0, 1 << 24, True)
+            d.flush()
+            got = self.result[self.pending[e.atom]]
+            if not r.value:
+                del self.pending[e.atom]
+                continue
+            got[0] = d.get_atom_name(r.property_type)
+            got[1].update(bytes(r.value))
+            got[2] += len(r.value)
+            got[3] += 1
+        return {t: (kind, sha.hexdigest(), n, pieces) for t, (kind, sha, n, pieces) in self.result.items()}
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
 
 
 class Session(unittest.TestCase):
@@ -127,6 +240,64 @@ class CopyUnderALimitTest(Session):
         self.x.key(window, "Escape")
         status, err = finish(proc, 30)
         self.assertEqual((status, err), (0, "plorvik: cannot copy the data: out of memory\n"))
+
+
+class PasteTest(Session):
+    """Pastes of the copy of ten million samples (283 MB): each served from the one text,
+    in pieces, none with a copy of its own. Run on its own, as CopyUnderALimitTest."""
+
+    def copy_ten_million(self, limit_kb=None):
+        proc, window = self.launch([EXTREME_POPUP, TEN_MILLION], limit_kb=limit_kb)
+        self.x.key(window, "ctrl+c")
+        wait_for(lambda: b"UTF8_STRING" in clipboard(self.x).split(), 60, "no copy offered")
+        return proc, window
+
+    def paste(self, targets):
+        paste = Paste(self.x, targets)
+        self.addCleanup(paste.close)
+        paste.start()
+        return paste
+
+    def test_pastes_nobody_reads_hold_no_copy_of_the_text(self):
+        proc, window = self.copy_ten_million()
+        before = resident_kb(proc.pid)
+        unread = [self.paste([t]) for t in ("UTF8_STRING", "text/plain", "STRING")]
+        self.assertEqual([list(p.pending.values()) for p in unread], [["UTF8_STRING"], ["text/plain"], ["STRING"]],
+                         "not answered in pieces")
+        time.sleep(1)
+        grown = resident_kb(proc.pid) - before
+        # One copy of the text alone is 283 MB; three were 810.
+        self.assertLess(grown, 400_000, f"resident memory grew by {grown} kB")
+        # One that reads on gets its next piece; one that read nothing for 10 s is dropped.
+        self.assertTrue(unread[0].takes_a_piece(5), "no next piece")
+        time.sleep(11.5)
+        self.assertFalse(unread[1].takes_a_piece(2), "a paste that stopped reading was still served")
+        # The pop-up is not held up by them.
+        self.x.key(window, "Escape")
+        self.assertEqual(finish(proc, 30), (0, ""))
+
+    def test_pastes_at_once_under_a_limit_are_each_the_whole_text(self):
+        for targets in (["UTF8_STRING"], ["COMPOUND_TEXT"]), (TEXT_TARGETS,):
+            with self.subTest(pastes=targets):
+                proc, window = self.copy_ten_million(limit_kb=PASTE_LIMIT_KB)
+                pastes = [self.paste(t) for t in targets]
+                got = {}
+                for p in pastes:
+                    got.update(p.read())
+                types = {t: kind for t, (kind, _, _, _) in got.items()}
+                self.assertEqual(types, {t: "STRING" if t == "TEXT" else t for t in got})
+                self.assertEqual(len({(sha, n) for _, sha, n, _ in got.values()}), 1, got)
+                self.assertTrue(all(pieces > 1 for _, _, _, pieces in got.values()), got)
+                self.assertIsNone(proc.poll(), proc.poll() is not None and proc.communicate())
+                # And what they read is the copy: the same as a paste read alone.
+                whole = clipboard(self.x, "UTF8_STRING")
+                self.assertEqual(whole.count(b"\n"), TEN_MILLION_LINES, whole[:40])
+                self.assertTrue(whole.startswith(b"x\ty\n"), whole[:40])
+                self.assertEqual(next(iter(got.values()))[1:3], (hashlib.sha256(whole).hexdigest(),
+                                                                 len(whole)))
+                del whole
+                self.x.key(window, "Escape")
+                self.assertEqual(finish(proc, 30), (0, ""))
 
 
 class KeepingTest(Session):
