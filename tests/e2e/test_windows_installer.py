@@ -30,6 +30,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(__file__))
 import graph_image  # noqa: E402
 from wine_case import WINE, WINEARCH, WineCase  # noqa: E402
+from xsession import wait_for  # noqa: E402
 
 MSI = os.environ.get("PLORVIK_MSI", "build/windows/plorvik-1.0.0-win64.msi")
 VERSION = os.environ.get("PLORVIK_VERSION", "1.0.0")
@@ -308,11 +309,17 @@ class SetupProgramTest(InstallerCase):
                 # xdotool reads the title as a regular expression: the brackets literal.
                 window = self.x.find_window(re.sub(r"([()])", r"\\\1", title), timeout=self.window_timeout, proc=proc)
                 path = os.path.join(self.shots, f"welcome-{locale}.png")
-                # The welcome page: MUI's picture down its left side, the text on white.
-                image = graph_image.load(self.x.screenshot(window, path))
-                width, height = image.size
-                left = image.crop((4, height // 4, min(150, width // 4), height // 2)).getcolors(1 << 16)
-                self.assertGreater(len(left or []), 8, f"no welcome picture in {path}")
+                # The welcome page: MUI's picture down its left side, the text on white. The
+                # window is mapped before its page is painted: the picture is waited for.
+                def colours_on_the_left():
+                    image = graph_image.load(self.x.screenshot(window, path))
+                    width, height = image.size
+                    left = image.crop((4, height // 4, min(150, width // 4), height // 2)).getcolors(1 << 16)
+                    return len(left or [])
+                try:
+                    wait_for(lambda: colours_on_the_left() > 8, 15, "")
+                except TimeoutError:
+                    self.fail(f"no welcome picture in {path}")
                 # Ended from outside: the page is what is tested, not leaving it. wineserver
                 # -k ends what the setup started too (it says 1 once nothing is left).
                 proc.kill()
